@@ -1,0 +1,364 @@
+#include "HexFileReader.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <system_error>
+#include <vector>
+
+namespace orvanta {
+
+namespace {
+
+constexpr std::array<std::uint8_t, 256> makeHexTable() {
+    std::array<std::uint8_t, 256> table{};
+    for (int c = 0; c < 256; ++c) table[static_cast<std::size_t>(c)] = hexDigitValue(static_cast<char>(c));
+    return table;
+}
+constexpr auto kHexTable = makeHexTable();
+
+inline std::uint8_t digit(char c) { return kHexTable[static_cast<unsigned char>(c)]; }
+
+inline bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
+
+// ':' plus length, address, type and checksum pairs: the shortest possible record.
+constexpr std::size_t kMinRecordChars = 11;
+
+// Decodes `pairs` byte pairs of hex digits; false if any character is not a hex digit.
+bool decodePairs(const char* text, std::size_t pairs, std::uint8_t* out) {
+    std::uint8_t bad = 0;
+    for (std::size_t i = 0; i < pairs; ++i) {
+        const std::uint8_t hi = digit(text[2 * i]);
+        const std::uint8_t lo = digit(text[2 * i + 1]);
+        bad |= hi | lo;
+        out[i] = static_cast<std::uint8_t>((hi << 4) | (lo & 0x0F));
+    }
+    return (bad & 0xF0) == 0;
+}
+
+// Fills `record` from its decoded bytes: length, address, type, data, checksum.
+void unpackRecord(const std::uint8_t* bytes, HexRecord& record) {
+    record.length = bytes[0];
+    record.address = static_cast<std::uint16_t>((bytes[1] << 8) | bytes[2]);
+    record.type = bytes[3];
+    std::memcpy(record.data.data(), bytes + 4, record.length);
+    record.checksum = bytes[4 + record.length];
+}
+
+// Appends `value` in upper-case hex with at least `width` digits.
+char* putHex(char* out, std::uint64_t value, int width) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    char reversed[16];
+    int count = 0;
+    do {
+        reversed[count++] = kDigits[value & 0xF];
+        value >>= 4;
+    } while (value != 0);
+    while (count < width) reversed[count++] = '0';
+    while (count > 0) *out++ = reversed[--count];
+    return out;
+}
+
+std::string describeCharacter(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x21 && byte < 0x7F) return std::string("'") + c + "'";
+    char text[8];
+    putHex(text, byte, 2)[0] = '\0';
+    return std::string("0x") + text;
+}
+
+}  // namespace
+
+HexFileReader::HexFileReader(FirmwareImage& image, const DiagnosticSink& sink)
+    : image_(image), sink_(sink) {
+    image_.clear();
+    if (sink_) sink_("-->Loading Hex-File\n");
+}
+
+std::size_t HexFileReader::consume(std::string_view text, bool endOfInput) {
+    const char* const base = text.data();
+    const std::size_t n = text.size();
+    std::size_t pos = 0;
+    if (n > 0) sawInput_ = true;
+
+    while (pos < n && !stopped_) {
+        const char c = base[pos];
+        if (isLineEnd(c)) {
+            if (c == '\n' && lfEndsPreviousLine_) {
+                lfEndsPreviousLine_ = false;
+                ++pos;
+                continue;
+            }
+            ++line_;  // an empty line
+            pos = afterLineEnd(text, pos, endOfInput);
+            continue;
+        }
+        lfEndsPreviousLine_ = false;
+
+        // Fast path: a well-formed record that lies wholly in `text`.
+        if (c == ':' && n - pos >= kMinRecordChars) {
+            const std::uint8_t hi = digit(base[pos + 1]);
+            const std::uint8_t lo = digit(base[pos + 2]);
+            if (((hi | lo) & 0xF0) == 0) {
+                const std::size_t length = (hi << 4) | lo;
+                const std::size_t end = pos + kMinRecordChars + 2 * length;
+                const bool terminated = end < n ? isLineEnd(base[end]) : (end == n && endOfInput);
+                std::uint8_t bytes[5 + HexRecord::kMaxDataBytes];
+                if (terminated && decodePairs(base + pos + 1, 5 + length, bytes)) {
+                    ++line_;
+                    unpackRecord(bytes, record_);
+                    readRecord(record_);
+                    pos = afterLineEnd(text, end, endOfInput);
+                    continue;
+                }
+            }
+        }
+
+        // Anything else is read character by character, which also finds what is wrong with it.
+        const std::size_t limit = std::min(n, pos + kMaxLineLength + 1);
+        std::size_t end = pos;
+        while (end < limit && !isLineEnd(base[end])) ++end;
+        if (end == n && !endOfInput && n - pos <= kMaxLineLength) return pos;  // goes on in the next piece
+        ++line_;
+        readLine(text.substr(pos, end - pos));
+        pos = afterLineEnd(text, end, endOfInput);
+    }
+    return stopped_ ? n : pos;
+}
+
+std::size_t HexFileReader::afterLineEnd(std::string_view text, std::size_t end, bool endOfInput) {
+    if (end >= text.size()) return text.size();
+    if (text[end] == '\r') {
+        if (end + 1 < text.size()) return text[end + 1] == '\n' ? end + 2 : end + 1;
+        lfEndsPreviousLine_ = !endOfInput;
+    }
+    return end + 1;
+}
+
+void HexFileReader::readLine(std::string_view line) {
+    if (line.front() != ':') return fail("line does not begin with ':'");
+    for (std::size_t i = 1; i < line.size(); ++i) {
+        if (line[i] == ':') return fail("second ':' in the line, at column " + std::to_string(i + 1));
+    }
+    for (std::size_t i = 1; i < line.size(); ++i) {
+        if (digit(line[i]) > 15) {
+            return fail("character " + describeCharacter(line[i]) + " at column " +
+                        std::to_string(i + 1) + " is not a hex digit");
+        }
+    }
+    if (line.size() < kMinRecordChars) return fail("record too short");
+    const std::size_t length = (digit(line[1]) << 4) | digit(line[2]);
+    const std::size_t expected = kMinRecordChars + 2 * length;
+    if (line.size() < expected) return fail("record shorter than its length field says");
+    if (line.size() > expected) return fail("record longer than its length field says");
+
+    std::uint8_t bytes[5 + HexRecord::kMaxDataBytes];
+    decodePairs(line.data() + 1, 5 + length, bytes);
+    unpackRecord(bytes, record_);
+    readRecord(record_);
+}
+
+void HexFileReader::readRecord(const HexRecord& record) {
+    if (!verifyRecord(record)) {
+        writeRecordLine(record, false);
+        return fail("checksum mismatch");
+    }
+    switch (static_cast<RecordType>(record.type)) {
+        case RecordType::Data:
+            writeRecordLine(record, true);
+            sawDataRecord_ = true;
+            storeRecord(record);
+            break;
+        case RecordType::EndOfFile:
+            if (record.length != 0) return fail("end-of-file record holds data");
+            writeRecordLine(record, true);
+            stopped_ = true;  // what follows the end-of-file record is not firmware
+            break;
+        case RecordType::ExtendedSegmentAddress:
+        case RecordType::ExtendedLinearAddress: {
+            if (record.length != 2) {
+                return fail("address record of type 0" + std::to_string(record.type) +
+                            " must hold 2 data bytes");
+            }
+            writeRecordLine(record, true);
+            const std::uint64_t value = (record.data[0] << 8) | record.data[1];
+            extendedAddress_ = record.type == 0x02 ? value << 4 : value << 16;
+            break;
+        }
+        case RecordType::StartSegmentAddress:
+        case RecordType::StartLinearAddress:
+            writeRecordLine(record, true);  // an entry point: nothing for the bootloader
+            break;
+        default: {
+            char type[4];
+            putHex(type, record.type, 2)[0] = '\0';
+            return fail(std::string("unknown record type ") + type);
+        }
+    }
+    ++result_.records;
+}
+
+void HexFileReader::storeRecord(const HexRecord& record) {
+    if (record.length == 0) return;
+    const std::uint64_t start = extendedAddress_ + record.address;
+    const std::uint64_t end = start + record.length;
+    const std::uint64_t storedEnd = std::min<std::uint64_t>(end, kImageSize);
+    if (start < storedEnd) {
+        image_.write(static_cast<std::uint32_t>(start), record.data.data(), storedEnd - start);
+        const auto first = static_cast<std::uint32_t>(start);
+        const auto last = static_cast<std::uint32_t>(storedEnd - 1);
+        if (result_.dataBytes == 0 || first < result_.lowestAddress) result_.lowestAddress = first;
+        result_.highestAddress = std::max(result_.highestAddress, last);
+        result_.dataBytes += storedEnd - start;
+        result_.imageTopAddress =
+            std::max(result_.imageTopAddress, static_cast<std::int32_t>(storedEnd));
+    }
+    if (end > storedEnd) {
+        const std::uint64_t leftFrom = std::max(start, storedEnd);
+        if (result_.bytesLeftOut == 0 || leftFrom < result_.firstLeftOutAddress) {
+            result_.firstLeftOutAddress = leftFrom;
+        }
+        result_.bytesLeftOut += end - leftFrom;
+    }
+}
+
+void HexFileReader::writeRecordLine(const HexRecord& record, bool valid) {
+    if (!sink_) return;
+    static constexpr std::string_view kLength = "Data length ";
+    static constexpr std::string_view kAddress = " at address ";
+    static constexpr std::string_view kDatablock = " - Datablock ";
+    char text[128 + 2 * HexRecord::kMaxDataBytes];
+    char* out = text;
+    out = std::copy(kLength.begin(), kLength.end(), out);
+    out = putHex(out, record.length, 2);
+    out = std::copy(kAddress.begin(), kAddress.end(), out);
+    out = putHex(out, extendedAddress_ + record.address, 6);
+    *out++ = ':';
+    // All data bytes, padded with FF to the 16 a line has always shown.
+    const int shown = std::max<int>(record.length, 16);
+    for (int i = 0; i < shown; ++i) {
+        out = putHex(out, i < record.length ? record.data[static_cast<std::size_t>(i)] : 0xFF, 2);
+    }
+    out = std::copy(kDatablock.begin(), kDatablock.end(), out);
+    if (!valid) out = std::copy_n("not ", 4, out);
+    out = std::copy_n("valid\n", 6, out);
+    sink_(std::string_view(text, static_cast<std::size_t>(out - text)));
+}
+
+void HexFileReader::fail(std::string reason) {
+    stopped_ = true;
+    result_.ok = false;
+    result_.line = line_;
+    result_.reason = std::move(reason);
+    failed_ = true;
+    if (sink_) sink_(result_.message() + "\n");
+}
+
+void HexFileReader::failFile(std::string reason) {
+    line_ = 0;
+    fail(std::move(reason));
+}
+
+ReadResult HexFileReader::finish() {
+    if (!failed_) {
+        if (!sawInput_) {
+            failFile("file is empty");
+        } else if (!sawDataRecord_) {
+            failFile("no data records");
+        } else if (result_.dataBytes == 0) {
+            failFile("no data inside the 1 MiB image");
+        }
+    }
+    if (failed_) {
+        // Nothing of a file that failed may reach the device.
+        image_.clear();
+        ReadResult failure;
+        failure.line = result_.line;
+        failure.reason = result_.reason;
+        return failure;
+    }
+    result_.ok = true;
+    if (result_.bytesLeftOut > 0 && sink_) {
+        char address[24];
+        putHex(address, result_.firstLeftOutAddress, 1)[0] = '\0';
+        sink_("left out " + std::to_string(result_.bytesLeftOut) +
+              " bytes outside the image, from address 0x" + address + "\n");
+    }
+    return result_;
+}
+
+namespace {
+
+constexpr std::size_t kReadChunkSize = 256 * 1024;
+
+// Runs `reader` over pieces that `fill(buffer, capacity)` provides; 0 means the end of input,
+// and a negative count a read error, whose reason `fill` leaves in `error`.
+template <typename Fill>
+ReadResult readPieces(HexFileReader& reader, std::size_t chunkSize, Fill fill) {
+    std::vector<char> buffer(chunkSize + HexFileReader::kMaxLineLength + 1);
+    std::size_t held = 0;
+    std::string error;
+    while (!reader.stopped()) {
+        const std::ptrdiff_t got = fill(buffer.data() + held, buffer.size() - held, error);
+        if (got < 0) {
+            reader.failFile(error);
+            break;
+        }
+        held += static_cast<std::size_t>(got);
+        const bool endOfInput = got == 0;
+        const std::size_t used = reader.consume({buffer.data(), held}, endOfInput);
+        if (endOfInput) break;
+        std::memmove(buffer.data(), buffer.data() + used, held - used);
+        held -= used;
+    }
+    return reader.finish();
+}
+
+std::string systemReason(int error) { return std::generic_category().message(error); }
+
+}  // namespace
+
+ReadResult ParseFirmwareText(std::string_view text, FirmwareImage& image, const DiagnosticSink& sink,
+                             std::size_t chunkSize) {
+    HexFileReader reader(image, sink);
+    if (chunkSize == 0) {
+        reader.consume(text, true);
+        return reader.finish();
+    }
+    std::size_t offset = 0;
+    return readPieces(reader, chunkSize, [&](char* out, std::size_t capacity, std::string&) {
+        const std::size_t count = std::min({capacity, chunkSize, text.size() - offset});
+        std::memcpy(out, text.data() + offset, count);
+        offset += count;
+        return static_cast<std::ptrdiff_t>(count);
+    });
+}
+
+ReadResult ParseFirmware(const std::filesystem::path& path, FirmwareImage& image,
+                         const DiagnosticSink& sink) {
+    HexFileReader reader(image, sink);
+    std::error_code status;
+    if (std::filesystem::is_directory(path, status)) {
+        reader.failFile("is a directory");
+        return reader.finish();
+    }
+    errno = 0;
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        reader.failFile("cannot open file: " + systemReason(errno != 0 ? errno : EIO));
+        return reader.finish();
+    }
+    return readPieces(reader, kReadChunkSize,
+                      [&](char* out, std::size_t capacity, std::string& error) -> std::ptrdiff_t {
+                          file.read(out, static_cast<std::streamsize>(capacity));
+                          if (file.bad()) {
+                              error = "cannot read file: " + systemReason(errno != 0 ? errno : EIO);
+                              return -1;
+                          }
+                          return static_cast<std::ptrdiff_t>(file.gcount());
+                      });
+}
+
+}  // namespace orvanta

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace orvanta {
+
+// The outcome of reading one firmware file. On failure the image is empty and the top is 0.
+struct ReadResult {
+    bool ok = false;
+
+    // One past the highest image offset that a data record wrote.
+    std::int32_t imageTopAddress = 0;
+
+    // Failure: the 1-based line it was found on (0 when it concerns the whole file) and why.
+    std::size_t line = 0;
+    std::string reason;
+
+    std::size_t records = 0;    // records read, of every type
+    std::size_t dataBytes = 0;  // data bytes stored in the image
+    std::uint32_t lowestAddress = 0;   // lowest image offset written
+    std::uint32_t highestAddress = 0;  // highest image offset written
+
+    // Data addressed outside the image (configuration areas the bootloader cannot write).
+    std::size_t bytesLeftOut = 0;
+    std::uint64_t firstLeftOutAddress = 0;
+
+    // "line 126: checksum mismatch", or the reason alone when no line is concerned.
+    std::string message() const {
+        return line == 0 ? reason : "line " + std::to_string(line) + ": " + reason;
+    }
+};
+
+}  // namespace orvanta
