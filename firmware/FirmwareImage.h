@@ -25,7 +25,11 @@ public:
 
     // `count` bytes at `offset`; the caller keeps them inside the image.
     void write(std::uint32_t offset, const std::uint8_t* data, std::size_t count) {
-        std::memcpy(bytes_.get() + offset, data, count);
+        if (count == 16) {
+            std::memcpy(bytes_.get() + offset, data, 16);  // the common record, copied inline
+        } else {
+            std::memcpy(bytes_.get() + offset, data, count);
+        }
         if (offset < dirtyBegin_) dirtyBegin_ = offset;
         if (offset + count > dirtyEnd_) dirtyEnd_ = static_cast<std::uint32_t>(offset + count);
     }

@@ -1,7 +1,10 @@
 #include "HexFileReader.h"
 
+#include "HexDigits.h"
+
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -12,40 +15,10 @@ namespace orvanta {
 
 namespace {
 
-constexpr std::array<std::uint8_t, 256> makeHexTable() {
-    std::array<std::uint8_t, 256> table{};
-    for (int c = 0; c < 256; ++c) table[static_cast<std::size_t>(c)] = hexDigitValue(static_cast<char>(c));
-    return table;
-}
-constexpr auto kHexTable = makeHexTable();
-
-inline std::uint8_t digit(char c) { return kHexTable[static_cast<unsigned char>(c)]; }
-
 inline bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
 
 // ':' plus length, address, type and checksum pairs: the shortest possible record.
 constexpr std::size_t kMinRecordChars = 11;
-
-// Decodes `pairs` byte pairs of hex digits; false if any character is not a hex digit.
-bool decodePairs(const char* text, std::size_t pairs, std::uint8_t* out) {
-    std::uint8_t bad = 0;
-    for (std::size_t i = 0; i < pairs; ++i) {
-        const std::uint8_t hi = digit(text[2 * i]);
-        const std::uint8_t lo = digit(text[2 * i + 1]);
-        bad |= hi | lo;
-        out[i] = static_cast<std::uint8_t>((hi << 4) | (lo & 0x0F));
-    }
-    return (bad & 0xF0) == 0;
-}
-
-// Fills `record` from its decoded bytes: length, address, type, data, checksum.
-void unpackRecord(const std::uint8_t* bytes, HexRecord& record) {
-    record.length = bytes[0];
-    record.address = static_cast<std::uint16_t>((bytes[1] << 8) | bytes[2]);
-    record.type = bytes[3];
-    std::memcpy(record.data.data(), bytes + 4, record.length);
-    record.checksum = bytes[4 + record.length];
-}
 
 // Appends `value` in upper-case hex with at least `width` digits.
 char* putHex(char* out, std::uint64_t value, int width) {
@@ -73,6 +46,7 @@ std::string describeCharacter(char c) {
 
 HexFileReader::HexFileReader(FirmwareImage& image, const DiagnosticSink& sink)
     : image_(image), sink_(sink) {
+    result_.lowestAddress = kImageSize;
     image_.clear();
     if (sink_) sink_("-->Loading Hex-File\n");
 }
@@ -86,8 +60,9 @@ std::size_t HexFileReader::consume(std::string_view text, bool endOfInput) {
     while (pos < n && !stopped_) {
         const char c = base[pos];
         if (isLineEnd(c)) {
-            if (c == '\n' && lfEndsPreviousLine_) {
-                lfEndsPreviousLine_ = false;
+            const bool pairsWithLastCr = c == '\n' && lfEndsPreviousLine_;
+            lfEndsPreviousLine_ = false;
+            if (pairsWithLastCr) {
                 ++pos;
                 continue;
             }
@@ -97,19 +72,18 @@ std::size_t HexFileReader::consume(std::string_view text, bool endOfInput) {
         }
         lfEndsPreviousLine_ = false;
 
-        // Fast path: a well-formed record that lies wholly in `text`.
+        // Fast path: a well-formed record that lies wholly in `text`, with room to decode wide.
         if (c == ':' && n - pos >= kMinRecordChars) {
-            const std::uint8_t hi = digit(base[pos + 1]);
-            const std::uint8_t lo = digit(base[pos + 2]);
+            const std::uint8_t hi = hexDigitValue(base[pos + 1]);
+            const std::uint8_t lo = hexDigitValue(base[pos + 2]);
             if (((hi | lo) & 0xF0) == 0) {
                 const std::size_t length = (hi << 4) | lo;
                 const std::size_t end = pos + kMinRecordChars + 2 * length;
-                const bool terminated = end < n ? isLineEnd(base[end]) : (end == n && endOfInput);
-                std::uint8_t bytes[5 + HexRecord::kMaxDataBytes];
-                if (terminated && decodePairs(base + pos + 1, 5 + length, bytes)) {
+                unsigned sum = 0;
+                if (end + kHexReadSlack <= n && isLineEnd(base[end]) &&
+                    decodeHexPairs(base + pos + 1, 5 + length, record_.bytes.data(), sum)) {
                     ++line_;
-                    unpackRecord(bytes, record_);
-                    readRecord(record_);
+                    readRecord(record_, (sum & 0xFF) == 0);
                     pos = afterLineEnd(text, end, endOfInput);
                     continue;
                 }
@@ -143,48 +117,47 @@ void HexFileReader::readLine(std::string_view line) {
         if (line[i] == ':') return fail("second ':' in the line, at column " + std::to_string(i + 1));
     }
     for (std::size_t i = 1; i < line.size(); ++i) {
-        if (digit(line[i]) > 15) {
+        if (hexDigitValue(line[i]) > 15) {
             return fail("character " + describeCharacter(line[i]) + " at column " +
                         std::to_string(i + 1) + " is not a hex digit");
         }
     }
     if (line.size() < kMinRecordChars) return fail("record too short");
-    const std::size_t length = (digit(line[1]) << 4) | digit(line[2]);
+    const std::size_t length = (hexDigitValue(line[1]) << 4) | hexDigitValue(line[2]);
     const std::size_t expected = kMinRecordChars + 2 * length;
     if (line.size() < expected) return fail("record shorter than its length field says");
     if (line.size() > expected) return fail("record longer than its length field says");
 
-    std::uint8_t bytes[5 + HexRecord::kMaxDataBytes];
-    decodePairs(line.data() + 1, 5 + length, bytes);
-    unpackRecord(bytes, record_);
-    readRecord(record_);
+    unsigned sum = 0;
+    decodeHexPairsExact(line.data() + 1, 5 + length, record_.bytes.data(), sum);
+    readRecord(record_, verifyRecord(record_));
 }
 
-void HexFileReader::readRecord(const HexRecord& record) {
-    if (!verifyRecord(record)) {
+void HexFileReader::readRecord(const HexRecord& record, bool checksumValid) {
+    if (!checksumValid) {
         writeRecordLine(record, false);
         return fail("checksum mismatch");
     }
-    switch (static_cast<RecordType>(record.type)) {
+    switch (static_cast<RecordType>(record.type())) {
         case RecordType::Data:
             writeRecordLine(record, true);
             sawDataRecord_ = true;
             storeRecord(record);
             break;
         case RecordType::EndOfFile:
-            if (record.length != 0) return fail("end-of-file record holds data");
+            if (record.length() != 0) return fail("end-of-file record holds data");
             writeRecordLine(record, true);
             stopped_ = true;  // what follows the end-of-file record is not firmware
             break;
         case RecordType::ExtendedSegmentAddress:
         case RecordType::ExtendedLinearAddress: {
-            if (record.length != 2) {
-                return fail("address record of type 0" + std::to_string(record.type) +
+            if (record.length() != 2) {
+                return fail("address record of type 0" + std::to_string(record.type()) +
                             " must hold 2 data bytes");
             }
             writeRecordLine(record, true);
-            const std::uint64_t value = (record.data[0] << 8) | record.data[1];
-            extendedAddress_ = record.type == 0x02 ? value << 4 : value << 16;
+            const std::uint64_t value = (record.data()[0] << 8) | record.data()[1];
+            extendedAddress_ = record.type() == 0x02 ? value << 4 : value << 16;
             break;
         }
         case RecordType::StartSegmentAddress:
@@ -193,7 +166,7 @@ void HexFileReader::readRecord(const HexRecord& record) {
             break;
         default: {
             char type[4];
-            putHex(type, record.type, 2)[0] = '\0';
+            putHex(type, record.type(), 2)[0] = '\0';
             return fail(std::string("unknown record type ") + type);
         }
     }
@@ -201,19 +174,16 @@ void HexFileReader::readRecord(const HexRecord& record) {
 }
 
 void HexFileReader::storeRecord(const HexRecord& record) {
-    if (record.length == 0) return;
-    const std::uint64_t start = extendedAddress_ + record.address;
-    const std::uint64_t end = start + record.length;
+    const std::size_t length = record.length();
+    if (length == 0) return;
+    const std::uint64_t start = extendedAddress_ + record.address();
+    const std::uint64_t end = start + length;
     const std::uint64_t storedEnd = std::min<std::uint64_t>(end, kImageSize);
     if (start < storedEnd) {
-        image_.write(static_cast<std::uint32_t>(start), record.data.data(), storedEnd - start);
-        const auto first = static_cast<std::uint32_t>(start);
-        const auto last = static_cast<std::uint32_t>(storedEnd - 1);
-        if (result_.dataBytes == 0 || first < result_.lowestAddress) result_.lowestAddress = first;
-        result_.highestAddress = std::max(result_.highestAddress, last);
+        image_.write(static_cast<std::uint32_t>(start), record.data(), storedEnd - start);
+        result_.lowestAddress = std::min(result_.lowestAddress, static_cast<std::uint32_t>(start));
+        result_.imageTopAddress = std::max(result_.imageTopAddress, static_cast<std::int32_t>(storedEnd));
         result_.dataBytes += storedEnd - start;
-        result_.imageTopAddress =
-            std::max(result_.imageTopAddress, static_cast<std::int32_t>(storedEnd));
     }
     if (end > storedEnd) {
         const std::uint64_t leftFrom = std::max(start, storedEnd);
@@ -232,14 +202,14 @@ void HexFileReader::writeRecordLine(const HexRecord& record, bool valid) {
     char text[128 + 2 * HexRecord::kMaxDataBytes];
     char* out = text;
     out = std::copy(kLength.begin(), kLength.end(), out);
-    out = putHex(out, record.length, 2);
+    out = putHex(out, record.length(), 2);
     out = std::copy(kAddress.begin(), kAddress.end(), out);
-    out = putHex(out, extendedAddress_ + record.address, 6);
+    out = putHex(out, extendedAddress_ + record.address(), 6);
     *out++ = ':';
     // All data bytes, padded with FF to the 16 a line has always shown.
-    const int shown = std::max<int>(record.length, 16);
+    const int shown = std::max<int>(record.length(), 16);
     for (int i = 0; i < shown; ++i) {
-        out = putHex(out, i < record.length ? record.data[static_cast<std::size_t>(i)] : 0xFF, 2);
+        out = putHex(out, i < record.length() ? record.data()[i] : 0xFF, 2);
     }
     out = std::copy(kDatablock.begin(), kDatablock.end(), out);
     if (!valid) out = std::copy_n("not ", 4, out);
@@ -280,6 +250,7 @@ ReadResult HexFileReader::finish() {
         return failure;
     }
     result_.ok = true;
+    result_.highestAddress = static_cast<std::uint32_t>(result_.imageTopAddress - 1);
     if (result_.bytesLeftOut > 0 && sink_) {
         char address[24];
         putHex(address, result_.firstLeftOutAddress, 1)[0] = '\0';

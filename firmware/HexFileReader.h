@@ -45,7 +45,7 @@ public:
 
 private:
     void readLine(std::string_view line);
-    void readRecord(const HexRecord& record);
+    void readRecord(const HexRecord& record, bool checksumValid);
     void storeRecord(const HexRecord& record);
     void writeRecordLine(const HexRecord& record, bool valid);
     void fail(std::string reason);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace orvanta {
@@ -14,15 +15,18 @@ enum class RecordType : std::uint8_t {
     StartLinearAddress = 0x05,
 };
 
-// One Intel HEX record: ":LLAAAATT<data>CC".
+// One Intel HEX record, ":LLAAAATT<data>CC", held as the bytes its digits stand for.
 struct HexRecord {
-    static constexpr int kMaxDataBytes = 255;
+    static constexpr std::size_t kMaxDataBytes = 255;
 
-    std::uint8_t length = 0;
-    std::uint16_t address = 0;
-    std::uint8_t type = 0;
-    std::array<std::uint8_t, kMaxDataBytes> data{};
-    std::uint8_t checksum = 0;
+    // Length, address (high byte first), type, data, checksum; then room for wide decoding.
+    std::array<std::uint8_t, 4 + kMaxDataBytes + 1 + 16> bytes{};
+
+    constexpr std::uint8_t length() const { return bytes[0]; }
+    constexpr std::uint16_t address() const { return static_cast<std::uint16_t>((bytes[1] << 8) | bytes[2]); }
+    constexpr std::uint8_t type() const { return bytes[3]; }
+    constexpr const std::uint8_t* data() const { return bytes.data() + 4; }
+    constexpr std::uint8_t checksum() const { return bytes[4 + length()]; }
 };
 
 // 0 to 15 for a hex digit of either case, 255 for anything else.
@@ -35,9 +39,8 @@ constexpr std::uint8_t hexDigitValue(char c) {
 
 // All bytes of a record, the checksum included, add up to 0 modulo 256.
 constexpr bool verifyRecord(const HexRecord& record) {
-    unsigned sum = record.length + (record.address >> 8) + (record.address & 0xFF) + record.type +
-                   record.checksum;
-    for (int i = 0; i < record.length; ++i) sum += record.data[static_cast<std::size_t>(i)];
+    unsigned sum = 0;
+    for (std::size_t i = 0; i < 5u + record.length(); ++i) sum += record.bytes[i];
     return (sum & 0xFF) == 0;
 }
 

@@ -115,9 +115,10 @@ TEST(HexFileReader, FailureLineNumbersCountLinesAsEditorsDo) {
         {"LF", kSmallFirmware[0] + "\n\n" + kSmallFirmware[1] + "\n\n" + bad + "\n"},
         {"CR LF", kSmallFirmware[0] + "\r\n\r\n" + kSmallFirmware[1] + "\r\n\r\n" + bad + "\r\n"},
         {"CR", kSmallFirmware[0] + "\r\r" + kSmallFirmware[1] + "\r\r" + bad},
+        {"CR, CR, CR LF, LF", "\r\r\r\n\n" + bad},
     };
     for (const auto& c : cases) {
-        for (std::size_t chunk : {0, 1, 3, 44, 46}) {
+        for (std::size_t chunk : {0, 1, 2, 3, 44, 46}) {
             SCOPED_TRACE(std::string(c.name) + ", pieces of " + std::to_string(chunk));
             FirmwareImage image;
             const auto result = ParseFirmwareText(c.text, image, {}, chunk);

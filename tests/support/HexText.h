@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -10,19 +9,20 @@ namespace orvanta::test {
 // One Intel HEX record with a correct checksum, without a line end.
 inline std::string hexRecord(std::uint8_t type, std::uint16_t address,
                              const std::vector<std::uint8_t>& data) {
-    std::vector<std::uint8_t> bytes{static_cast<std::uint8_t>(data.size()),
-                                    static_cast<std::uint8_t>(address >> 8),
-                                    static_cast<std::uint8_t>(address), type};
-    bytes.insert(bytes.end(), data.begin(), data.end());
-    unsigned sum = 0;
-    for (auto b : bytes) sum += b;
-    bytes.push_back(static_cast<std::uint8_t>(0x100 - (sum & 0xFF)));
+    static constexpr char kDigits[] = "0123456789ABCDEF";
     std::string text = ":";
-    char pair[3];
-    for (auto b : bytes) {
-        std::snprintf(pair, sizeof pair, "%02X", b);
-        text += pair;
-    }
+    unsigned sum = 0;
+    auto put = [&](unsigned byte) {
+        sum += byte;
+        text += kDigits[(byte >> 4) & 0xF];
+        text += kDigits[byte & 0xF];
+    };
+    put(static_cast<unsigned>(data.size()));
+    put(address >> 8u);
+    put(address & 0xFFu);
+    put(type);
+    for (auto b : data) put(b);
+    put((0x100 - (sum & 0xFF)) & 0xFF);
     return text;
 }
 
