@@ -1,9 +1,9 @@
 #include "FlashTool.h"
 
 #include <CLI/CLI.hpp>
-#include <algorithm>
 
 #include "CheckCommand.h"
+#include "DeviceCommands.h"
 #include "ExitCode.h"
 
 #ifndef ORVANTA_VERSION
@@ -17,18 +17,32 @@ namespace {
 struct Options {
     std::string file;
     bool check = false;
+    bool status = false;
+    bool reset = false;
     bool verbose = false;
+    int waitSeconds = 0;
 };
 
 void describe(CLI::App& app, Options& options) {
-    app.description("Updates the firmware of an Orvanta in bootloader mode from an Intel HEX file.");
+    app.description(
+        "Updates the firmware of an Orvanta in bootloader mode from an Intel HEX file.\n"
+        "  orvanta-flash FILE           read FILE and write it to the Orvanta\n"
+        "  orvanta-flash --check FILE   only read FILE and say what an update would send\n"
+        "  orvanta-flash --status       print the bootloader's status reply\n"
+        "  orvanta-flash --reset        start the firmware (after FILE: once the update is done)");
     app.add_option("FILE", options.file, "Intel HEX firmware file");
     app.add_flag("--check", options.check, "Only read FILE and summarise what an update would send");
+    app.add_flag("--status", options.status, "Print the bootloader's status reply");
+    app.add_flag("--reset", options.reset, "Send the reset command, which starts the firmware");
+    app.add_flag("--wait{30}", options.waitSeconds, "Wait up to SECONDS (default 30) for the bootloader to appear")
+        ->type_name("[=SECONDS]")
+        ->check(CLI::Range(0, 86400));
     app.add_flag("-v,--verbose", options.verbose, "Also print the diagnostic lines");
     app.set_version_flag("--version", std::string("orvanta-flash ") + ORVANTA_VERSION);
     app.footer(
         "Exit codes: 0 done, 1 the device failed, 2 bad firmware file,\n"
-        "            3 no bootloader found or no access to it, 64 usage error.");
+        "            3 no bootloader found or no access to it, 64 usage error,\n"
+        "            130 interrupted by Ctrl-C.");
 }
 
 int usageError(CLI::App& app, const std::string& message, Console& console) {
@@ -56,9 +70,26 @@ int runFlashTool(const std::vector<std::string>& args, Console& console) {
         return usageError(app, error.what(), console);
     }
 
-    if (options.file.empty()) return usageError(app, "a firmware FILE is needed", console);
-    if (options.check) return runCheck(options.file, options.verbose, console);
-    return usageError(app, "only --check FILE is available in this build", console);
+    DeviceOptions device;
+    device.verbose = options.verbose;
+    device.resetAfter = options.reset;
+    if (app.count("--wait") > 0) device.waitSeconds = options.waitSeconds;
+    const bool hasFile = !options.file.empty();
+
+    if (options.check) {
+        if (!hasFile) return usageError(app, "--check needs a firmware FILE", console);
+        if (options.status || options.reset || device.waitSeconds) {
+            return usageError(app, "--check reads FILE only; it goes with no device option", console);
+        }
+        return runCheck(options.file, options.verbose, console);
+    }
+    if (options.status) {
+        if (hasFile || options.reset) return usageError(app, "--status goes alone", console);
+        return runStatusCommand(device, console);
+    }
+    if (hasFile) return runUpdateCommand(options.file, device, console);
+    if (options.reset) return runResetCommand(device, console);
+    return usageError(app, "a firmware FILE is needed", console);
 }
 
 }  // namespace orvanta::cli

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "UsbHidDevice.h"
+#include "firmware/FirmwareImage.h"
+
+namespace orvanta {
+
+// The status texts an update shows, in their order.
+inline constexpr std::string_view kStatusErasing = "Erasing old Firmware ...";
+inline constexpr std::string_view kStatusWriting = "Writing new Firmware to Orvanta ...";
+inline constexpr std::string_view kStatusDone = "Update done ...";
+
+// Hears of an update as it goes. Called on the thread that runs the update.
+class UpdateObserver {
+public:
+    virtual ~UpdateObserver() = default;
+    virtual void statusChanged(std::string_view status) { (void)status; }
+    // After each block sent; `sent` runs from 1 to `total`.
+    virtual void blocksWritten(std::uint32_t sent, std::uint32_t total) { (void)sent, (void)total; }
+};
+
+enum class UpdateStep { Start, Open, Status, Erase, Write, Done };
+
+struct UpdateResult {
+    enum class Outcome {
+        Done,
+        NothingToWrite,  // the image holds nothing at or above 0x2800; the device was not touched
+        NoBootloader,    // none found, none that may be opened, or another device with its IDs
+        DeviceFailed,    // no reply, status 0, a failed send, or the device went away
+        Cancelled,       // stopped on request, between two steps or two blocks
+    };
+    Outcome outcome = Outcome::Done;
+    UpdateStep step = UpdateStep::Start;
+    DeviceLookup lookup = DeviceLookup::Found;  // with NoBootloader: what the search found
+    std::string reason;
+    bool firmwareErased = false;  // the device's firmware is gone, perhaps in part rewritten
+
+    bool ok() const { return outcome == Outcome::Done; }
+};
+
+struct UpdateSettings {
+    // The bootloader needs these after the erase and after the last block.
+    std::chrono::milliseconds pauseAfterErase{3000};
+    std::chrono::milliseconds pauseAfterTransfer{3000};
+    // Waits; tests replace it so that they do not sleep.
+    std::function<void(std::chrono::milliseconds)> pause;
+    // Set from elsewhere to stop the update at the next step or block.
+    const std::atomic<bool>* cancel = nullptr;
+};
+
+// The whole update: open the bootloader (product string checked), select blocking reads, ask
+// its status, erase, pause, send the image, pause. Refuses an image with nothing to send, so a
+// device is never erased without something to write.
+UpdateResult runUpdate(UsbHidDevice& device, const FirmwareImage& image, std::int32_t imageTopAddress,
+                       UpdateObserver& observer, const UpdateSettings& settings = {});
+
+// A sentence for a failed lookup, such as "no bootloader found".
+std::string describeLookup(DeviceLookup lookup);
+
+}  // namespace orvanta

@@ -1,0 +1,155 @@
+#include "UsbHidDevice.h"
+
+#include <cstdio>
+
+#include "CommandReport.h"
+#include "DeviceIdentity.h"
+#include "WideString.h"
+#include "firmware/UpdateRange.h"
+
+namespace orvanta {
+
+namespace {
+
+// hidapi's product strings are cut to this many wide characters, NUL included.
+constexpr std::size_t kProductStringLength = 100;
+
+}  // namespace
+
+bool isBootloaderListed() {
+    hid_device_info* devices = hid_enumerate(kBootloaderVendorId, kBootloaderProductId);
+    hid_free_enumeration(devices);
+    return devices != nullptr;
+}
+
+UsbHidDevice::UsbHidDevice(DiagnosticSink sink) : sink_(std::move(sink)) {}
+
+UsbHidDevice::~UsbHidDevice() { setHandle(nullptr); }
+
+void UsbHidDevice::setHandle(hid_device* handle) {
+    if (handle_ != nullptr && handle_ != handle) hid_close(handle_);
+    handle_ = handle;
+}
+
+DeviceLookup UsbHidDevice::orvantaEnumerate() {
+    // Listing first tells a missing device from one that may not be opened.
+    hid_device_info* devices = hid_enumerate(kBootloaderVendorId, kBootloaderProductId);
+    if (devices == nullptr) {
+        setHandle(nullptr);
+        return DeviceLookup::NotFound;
+    }
+    hid_device* opened = hid_open_path(devices->path);
+    hid_free_enumeration(devices);
+    setHandle(opened);
+    return opened != nullptr ? DeviceLookup::Found : DeviceLookup::NoAccess;
+}
+
+DeviceLookup UsbHidDevice::openBootloader() {
+    const DeviceLookup lookup = orvantaEnumerate();
+    if (lookup != DeviceLookup::Found) return lookup;
+    if (productString() != kBootloaderProductString) {
+        // Another device with the same IDs: no command may reach it.
+        setHandle(nullptr);
+        return DeviceLookup::NotBootloader;
+    }
+    return DeviceLookup::Found;
+}
+
+std::string UsbHidDevice::productString() const {
+    if (handle_ == nullptr) return {};
+    wchar_t text[kProductStringLength] = {};
+    if (hid_get_product_string(handle_, text, kProductStringLength) < 0) return {};
+    text[kProductStringLength - 1] = L'\0';
+    return wideToUtf8(text, kProductStringLength);
+}
+
+void UsbHidDevice::selectBlockingReads() { hid_set_nonblocking(handle_, 0); }
+
+void UsbHidDevice::diagnose(std::string_view text) const {
+    if (sink_) sink_(text);
+}
+
+bool UsbHidDevice::send(const std::uint8_t* report) {
+    return hid_write(handle_, report, sizeof(CommandReport)) >= 0;
+}
+
+StatusReply UsbHidDevice::ReadStatusInfo() {
+    StatusReply reply;
+    CommandReport report = commandReport(Command::StatusRequest);
+    diagnose("Sending status request...");
+    if (!send(report.data())) {
+        diagnose("...failed\r\n");
+        reply.outcome = StatusReply::Outcome::SendFailed;
+        return reply;
+    }
+    // The reply lands at the start of the same buffer; bytes it does not cover keep the request's.
+    const int got = hid_read_timeout(handle_, report.data(), 64, static_cast<int>(kStatusReplyTimeout.count()));
+    if (got < 0) {
+        diagnose("...failed\r\n");
+        reply.outcome = StatusReply::Outcome::ReadFailed;
+        return reply;
+    }
+    if (got == 0) {
+        diagnose("...no reply\r\n");
+        reply.outcome = StatusReply::Outcome::NoReply;
+        return reply;
+    }
+    std::copy_n(report.begin(), reply.firstBytes.size(), reply.firstBytes.begin());
+    char line[80];
+    std::snprintf(line, sizeof line, "%02x %02x %02x %02x %02x %02x %02x %02x...replyed\r\n", report[0], report[1],
+                  report[2], report[3], report[4], report[5], report[6], report[7]);
+    diagnose(line);
+    reply.outcome = StatusReply::Outcome::Replied;
+    reply.status = report[1];
+    return reply;
+}
+
+bool UsbHidDevice::sendCommand(std::uint8_t command, const char* request, const char* success) {
+    CommandReport report = commandReport(static_cast<Command>(command));
+    diagnose(request);
+    const bool sent = send(report.data());
+    diagnose(sent ? success : "...failed\r\n");
+    return sent;
+}
+
+bool UsbHidDevice::EraseFlash() {
+    return sendCommand(static_cast<std::uint8_t>(Command::Erase), "Sending erase command...", "...erased\r\n");
+}
+
+bool UsbHidDevice::ResetDevice() {
+    return sendCommand(static_cast<std::uint8_t>(Command::Reset), "Sending reset command...", "...ack\r\n");
+}
+
+TransferResult UsbHidDevice::DownloadFirmware(const FirmwareImage& image, std::int32_t imageTopAddress,
+                                              const std::function<void(std::uint32_t, std::uint32_t)>& progress,
+                                              const std::atomic<bool>* cancel) {
+    TransferResult result;
+    const std::uint32_t total = blocksToSend(imageTopAddress);
+    char line[64];
+    for (std::uint32_t block = 0; block < total; ++block) {
+        if (cancel != nullptr && cancel->load(std::memory_order_relaxed)) {
+            result.outcome = TransferResult::Outcome::Cancelled;
+            return result;
+        }
+        const std::uint32_t offset = kFirstSentOffset + block * kBlockSize;
+        const CommandReport report = writeBlockReport(image, offset);
+        if (!send(report.data())) {
+            if (sink_) {
+                std::snprintf(line, sizeof line, "Write failed at address %#x\r\n", offset);
+                sink_(line);
+            }
+            result.outcome = TransferResult::Outcome::SendFailed;
+            result.failedOffset = offset;
+            return result;
+        }
+        if (sink_) {
+            std::snprintf(line, sizeof line, "Wrote data at address %#x\r\n", offset);
+            sink_(line);
+        }
+        result.blocksSent = block + 1;
+        if (progress) progress(result.blocksSent, total);
+    }
+    return result;
+}
+
+}  // namespace orvanta

@@ -1,0 +1,152 @@
+#include "DeviceCommands.h"
+
+#include <cstdio>
+#include <thread>
+
+#include "CheckCommand.h"
+#include "ExitCode.h"
+#include "ProgressPrinter.h"
+#include "bootloader/UpdateSequence.h"
+#include "bootloader/UsbHidDevice.h"
+
+namespace orvanta::cli {
+
+namespace {
+
+constexpr std::chrono::milliseconds kWaitPoll{250};
+
+const char* const kAccessHelp =
+    "  On Linux, install the udev rule: see \"Access rights\" in the README.\n";
+
+DiagnosticSink sinkFor(bool verbose, Console& console) {
+    if (!verbose) return {};
+    return [&console](std::string_view text) { console.out << text << std::flush; };
+}
+
+void pause(Console& console, std::chrono::milliseconds duration) {
+    if (console.pause) {
+        console.pause(duration);
+    } else {
+        std::this_thread::sleep_for(duration);
+    }
+}
+
+bool interrupted(const Console& console) { return console.interrupted != nullptr && console.interrupted->load(); }
+
+// With --wait, waits until the bootloader is listed or the time is up.
+void waitForBootloader(const DeviceOptions& options, Console& console) {
+    if (!options.waitSeconds || isBootloaderListed()) return;
+    console.err << "Waiting for the bootloader (up to " << *options.waitSeconds << " s) ...\n" << std::flush;
+    const long polls = *options.waitSeconds * 1000L / kWaitPoll.count();
+    for (long poll = 0; poll < polls && !interrupted(console); ++poll) {
+        pause(console, kWaitPoll);
+        if (isBootloaderListed()) return;
+    }
+}
+
+int lookupFailure(DeviceLookup lookup, Console& console) {
+    console.err << "orvanta-flash: " << describeLookup(lookup);
+    switch (lookup) {
+        case DeviceLookup::NotFound:
+            console.err << ". Connect the Orvanta in bootloader mode, or use --wait.\n";
+            break;
+        case DeviceLookup::NoAccess:
+            console.err << ".\n" << kAccessHelp;
+            break;
+        default:
+            console.err << "; nothing was sent to it.\n";
+            break;
+    }
+    return kExitNoBootloader;
+}
+
+// Opens the bootloader for a single command; 0 when it is open.
+int openForCommand(UsbHidDevice& device, const DeviceOptions& options, Console& console) {
+    waitForBootloader(options, console);
+    const DeviceLookup lookup = device.openBootloader();
+    if (lookup != DeviceLookup::Found) return lookupFailure(lookup, console);
+    device.selectBlockingReads();
+    return kExitOk;
+}
+
+const char* stepName(UpdateStep step) {
+    switch (step) {
+        case UpdateStep::Status: return "the status request";
+        case UpdateStep::Erase: return "the erase";
+        case UpdateStep::Write: return "writing";
+        default: return "the start";
+    }
+}
+
+int updateFailure(const UpdateResult& result, Console& console) {
+    using Outcome = UpdateResult::Outcome;
+    if (result.outcome == Outcome::NoBootloader) return lookupFailure(result.lookup, console);
+    const char* const advice = result.firmwareErased
+                                   ? "The Orvanta holds an incomplete firmware: run the update again.\n"
+                                   : "The firmware on the Orvanta was not changed.\n";
+    if (result.outcome == Outcome::Cancelled) {
+        console.err << "orvanta-flash: interrupted at " << stepName(result.step) << " (" << result.reason << "). "
+                    << advice;
+        return kExitInterrupted;
+    }
+    console.err << "orvanta-flash: update failed at " << stepName(result.step) << ": " << result.reason << ". "
+                << advice;
+    if (!result.firmwareErased) console.err << "Run the update again once the bootloader is ready.\n";
+    return kExitDeviceFailed;
+}
+
+}  // namespace
+
+int runUpdateCommand(const std::string& file, const DeviceOptions& options, Console& console) {
+    FirmwareImage image;
+    ReadResult read;
+    if (const int code = readFirmwareFile(file, options.verbose, console, image, read); code != kExitOk) return code;
+
+    waitForBootloader(options, console);
+    UsbHidDevice device(sinkFor(options.verbose, console));
+    ProgressPrinter printer(console);
+    UpdateSettings settings;
+    settings.pause = console.pause;
+    settings.cancel = console.interrupted;
+    const UpdateResult result = runUpdate(device, image, read.imageTopAddress, printer, settings);
+    if (!result.ok()) return updateFailure(result, console);
+
+    if (options.resetAfter && !device.ResetDevice()) {
+        console.err << "orvanta-flash: the update is done, but the reset command could not be sent. "
+                       "Unplug and reconnect the Orvanta to start the new firmware.\n";
+        return kExitDeviceFailed;
+    }
+    return kExitOk;
+}
+
+int runStatusCommand(const DeviceOptions& options, Console& console) {
+    UsbHidDevice device(sinkFor(options.verbose, console));
+    if (const int code = openForCommand(device, options, console); code != kExitOk) return code;
+    const StatusReply reply = device.ReadStatusInfo();
+    if (reply.outcome != StatusReply::Outcome::Replied) {
+        const char* why = reply.outcome == StatusReply::Outcome::NoReply  ? "the bootloader did not answer"
+                          : reply.outcome == StatusReply::Outcome::SendFailed ? "the status request could not be sent"
+                                                                              : "the bootloader went away";
+        console.err << "orvanta-flash: " << why << ".\n";
+        return kExitDeviceFailed;
+    }
+    char bytes[32];
+    const auto& b = reply.firstBytes;
+    std::snprintf(bytes, sizeof bytes, "%02x %02x %02x %02x %02x %02x %02x %02x", b[0], b[1], b[2], b[3], b[4], b[5],
+                  b[6], b[7]);
+    console.out << "Status reply: " << bytes << (reply.ready() ? " (ready)" : " (not ready)") << '\n';
+    return reply.ready() ? kExitOk : kExitDeviceFailed;
+}
+
+int runResetCommand(const DeviceOptions& options, Console& console) {
+    UsbHidDevice device(sinkFor(options.verbose, console));
+    if (const int code = openForCommand(device, options, console); code != kExitOk) return code;
+    if (!device.ResetDevice()) {
+        console.err << "orvanta-flash: the reset command could not be sent.\n";
+        return kExitDeviceFailed;
+    }
+    console.out << "Reset command sent.\n";
+    return kExitOk;
+}
+
+}  // namespace orvanta::cli

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+
+#include "Console.h"
+#include "bootloader/UpdateSequence.h"
+
+namespace orvanta::cli {
+
+// Shows an update as it goes: a progress bar on a terminal, a plain line per step elsewhere.
+// The last status, "Update done ...", goes to standard output.
+class ProgressPrinter : public UpdateObserver {
+public:
+    explicit ProgressPrinter(Console& console) : console_(console) {}
+
+    void statusChanged(std::string_view status) override;
+    void blocksWritten(std::uint32_t sent, std::uint32_t total) override;
+
+private:
+    void endBar();
+
+    Console& console_;
+    int shownPercent_ = -1;
+    bool barShown_ = false;
+};
+
+}  // namespace orvanta::cli

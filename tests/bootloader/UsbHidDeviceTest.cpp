@@ -1,0 +1,216 @@
+#include "bootloader/UsbHidDevice.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/sim/SimulatedBootloader.h"
+#include "tests/support/Firmware.h"
+#include "tests/support/SimulatorTest.h"
+
+namespace orvanta {
+namespace {
+
+using UsbHidDeviceTest = test::SimulatorTest;
+
+TEST_F(UsbHidDeviceTest, LookupTellsMissingFromInaccessible) {
+    UsbHidDevice device;
+    EXPECT_EQ(device.orvantaEnumerate(), DeviceLookup::NotFound);
+    EXPECT_EQ(device.handle(), nullptr);
+
+    sim::attach({.refusesOpen = true});
+    EXPECT_EQ(device.orvantaEnumerate(), DeviceLookup::NoAccess);
+    EXPECT_EQ(device.handle(), nullptr);
+
+    // Another product ID is not looked at.
+    sim::reset();
+    sim::attach({.productId = 0x4001});
+    EXPECT_EQ(device.orvantaEnumerate(), DeviceLookup::NotFound);
+}
+
+TEST_F(UsbHidDeviceTest, FirstListedDeviceIsTheOneOpened) {
+    sim::attach({.productString = L"Other Thing"});
+    sim::attach();
+    {
+        UsbHidDevice device;
+        EXPECT_EQ(device.orvantaEnumerate(), DeviceLookup::Found);
+        EXPECT_EQ(device.productString(), "Other Thing");
+    }
+    sim::reset();
+    sim::attach({.refusesOpen = true});
+    sim::attach();
+    UsbHidDevice device;
+    EXPECT_EQ(device.orvantaEnumerate(), DeviceLookup::NoAccess);
+}
+
+TEST_F(UsbHidDeviceTest, ProductStringMustMatchExactly) {
+    struct Case {
+        std::wstring product;
+        bool fails;
+        DeviceLookup expected;
+    };
+    const std::vector<Case> cases = {
+        {L"Orvanta Bootloader", false, DeviceLookup::Found},
+        {L"orvanta bootloader", false, DeviceLookup::NotBootloader},
+        {L"Orvanta Bootloader ", false, DeviceLookup::NotBootloader},
+        {L"Orvanta", false, DeviceLookup::NotBootloader},
+        {L"", false, DeviceLookup::NotBootloader},
+        {L"Orvanta Bootloader", true, DeviceLookup::NotBootloader},  // cannot be read
+        {std::wstring(150, L'x'), false, DeviceLookup::NotBootloader},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.product.begin(), c.product.end()));
+        sim::reset();
+        sim::attach({.productString = c.product, .productStringFails = c.fails});
+        UsbHidDevice device;
+        EXPECT_EQ(device.openBootloader(), c.expected);
+        EXPECT_EQ(device.handle() != nullptr, c.expected == DeviceLookup::Found);
+        EXPECT_EQ(sim::openHandles(), c.expected == DeviceLookup::Found ? 1 : 0);
+    }
+    sim::reset();
+}
+
+TEST_F(UsbHidDeviceTest, ProductStringIsConvertedFromWideCharacters) {
+    sim::attach({.productString = L"Orvanta B\u00f6otloader \u2713"});
+    UsbHidDevice device;
+    ASSERT_EQ(device.orvantaEnumerate(), DeviceLookup::Found);
+    EXPECT_EQ(device.productString(), "Orvanta B\xc3\xb6otloader \xe2\x9c\x93");
+}
+
+TEST_F(UsbHidDeviceTest, ReplacedHandlesAreClosed) {
+    sim::attach();
+    {
+        UsbHidDevice device;
+        for (int i = 0; i < 5; ++i) ASSERT_EQ(device.openBootloader(), DeviceLookup::Found);
+        EXPECT_EQ(sim::openHandles(), 1);
+        sim::unplug(0);
+        EXPECT_EQ(device.orvantaEnumerate(), DeviceLookup::NotFound);
+        EXPECT_EQ(sim::openHandles(), 0);
+        sim::reset();
+        sim::attach();
+        ASSERT_EQ(device.orvantaEnumerate(), DeviceLookup::Found);
+    }
+    EXPECT_EQ(sim::openHandles(), 0);
+}
+
+TEST_F(UsbHidDeviceTest, StatusReply) {
+    struct Case {
+        const char* name;
+        sim::DeviceConfig config;
+        StatusReply::Outcome outcome;
+        std::uint8_t status;
+        std::string diagnostics;
+    };
+    const std::vector<Case> cases = {
+        {"ready", {.statusByte = 0x01}, StatusReply::Outcome::Replied, 0x01,
+         "Sending status request...02 01 00 00 00 00 00 00...replyed\r\n"},
+        {"busy", {.statusByte = 0x00}, StatusReply::Outcome::Replied, 0x00,
+         "Sending status request...02 00 00 00 00 00 00 00...replyed\r\n"},
+        {"send fails", {.failsWriteNumber = 1}, StatusReply::Outcome::SendFailed, 0,
+         "Sending status request......failed\r\n"},
+        {"read fails", {.goneAfterWrites = 1}, StatusReply::Outcome::ReadFailed, 0,
+         "Sending status request......failed\r\n"},
+        {"no reply", {.answersStatus = false}, StatusReply::Outcome::NoReply, 0,
+         "Sending status request......no reply\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::reset();
+        diagnostics.clear();
+        sim::attach(c.config);
+        UsbHidDevice device(captureSink());
+        ASSERT_EQ(device.openBootloader(), DeviceLookup::Found);
+        const StatusReply reply = device.ReadStatusInfo();
+        EXPECT_EQ(reply.outcome, c.outcome);
+        EXPECT_EQ(reply.status, c.status);
+        EXPECT_EQ(reply.ready(), c.status != 0);
+        EXPECT_EQ(diagnostics, c.diagnostics);
+        ASSERT_GE(sim::device().reports.size(), c.outcome == StatusReply::Outcome::SendFailed ? 0u : 1u);
+    }
+}
+
+TEST_F(UsbHidDeviceTest, EraseAndResetShareOneLineWithTheirOutcome) {
+    sim::attach({.failsWriteNumber = 3});
+    UsbHidDevice device(captureSink());
+    ASSERT_EQ(device.openBootloader(), DeviceLookup::Found);
+    EXPECT_TRUE(device.EraseFlash());
+    EXPECT_TRUE(device.ResetDevice());
+    EXPECT_FALSE(device.EraseFlash());
+    EXPECT_EQ(diagnostics,
+              "Sending erase command......erased\r\n"
+              "Sending reset command......ack\r\n"
+              "Sending erase command......failed\r\n");
+    EXPECT_EQ(sim::device().erases, 1);
+    EXPECT_EQ(sim::device().resets, 1);
+}
+
+TEST_F(UsbHidDeviceTest, BlocksSentForEachTop) {
+    struct Case {
+        std::int32_t top;
+        std::uint32_t blocks;
+    };
+    for (const auto& c : std::vector<Case>{{0x2800, 0}, {0x2000, 0}, {0x2801, 1}, {0x2838, 1}, {0x2839, 2}, {0x2848, 2},
+                                           {0x100000, 18542}}) {
+        SCOPED_TRACE(c.top);
+        sim::reset();
+        diagnostics.clear();
+        sim::attach();
+        FirmwareImage image;
+        test::fillImage(image, c.top);
+        UsbHidDevice device(captureSink());
+        ASSERT_EQ(device.openBootloader(), DeviceLookup::Found);
+        std::uint32_t lastProgress = 0;
+        const auto result = device.DownloadFirmware(image, c.top, [&](std::uint32_t sent, std::uint32_t total) {
+            EXPECT_EQ(sent, lastProgress + 1);
+            EXPECT_EQ(total, c.blocks);
+            lastProgress = sent;
+        });
+        EXPECT_TRUE(result.ok());
+        EXPECT_EQ(result.blocksSent, c.blocks);
+        const auto& reports = sim::device().reports;
+        ASSERT_EQ(reports.size(), c.blocks);
+        for (std::uint32_t i = 0; i < c.blocks; ++i) {
+            const std::uint32_t offset = 0x2800 + 56 * i;
+            const auto& r = reports[i];
+            ASSERT_EQ(r[0], 0x05);
+            ASSERT_EQ(static_cast<std::uint32_t>(r[1] | (r[2] << 8) | (r[3] << 16)), offset / 2);
+        }
+        if (c.blocks > 0) {
+            EXPECT_EQ(diagnostics.rfind("Wrote data at address 0x2800\r\n", 0), 0u);
+            EXPECT_EQ(std::count(diagnostics.begin(), diagnostics.end(), '\n'), static_cast<long>(c.blocks));
+        } else {
+            EXPECT_EQ(diagnostics, "");
+        }
+    }
+}
+
+TEST_F(UsbHidDeviceTest, TransferStopsAtTheFirstFailedSend) {
+    sim::attach({.goneAfterWrites = 2});
+    FirmwareImage image;
+    test::fillImage(image, 0x3000);
+    UsbHidDevice device(captureSink());
+    ASSERT_EQ(device.openBootloader(), DeviceLookup::Found);
+    const auto result = device.DownloadFirmware(image, 0x3000);
+    EXPECT_EQ(result.outcome, TransferResult::Outcome::SendFailed);
+    EXPECT_EQ(result.blocksSent, 2u);
+    EXPECT_EQ(result.failedOffset, 0x2870u);
+    EXPECT_EQ(diagnostics,
+              "Wrote data at address 0x2800\r\nWrote data at address 0x2838\r\nWrite failed at address 0x2870\r\n");
+}
+
+TEST_F(UsbHidDeviceTest, TransferStopsBetweenBlocksWhenCancelled) {
+    sim::attach();
+    std::atomic<bool> cancel{false};
+    sim::onWrite([&](long writes) {
+        if (writes == 3) cancel = true;
+    });
+    FirmwareImage image;
+    test::fillImage(image, 0x3000);
+    UsbHidDevice device;
+    ASSERT_EQ(device.openBootloader(), DeviceLookup::Found);
+    const auto result = device.DownloadFirmware(image, 0x3000, {}, &cancel);
+    EXPECT_EQ(result.outcome, TransferResult::Outcome::Cancelled);
+    EXPECT_EQ(result.blocksSent, 3u);
+    EXPECT_EQ(sim::device().reports.size(), 3u);
+}
+
+}  // namespace
+}  // namespace orvanta

@@ -1,0 +1,265 @@
+#include "SimulatedBootloader.h"
+
+#include <hidapi.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+
+struct hid_device_ {
+    std::size_t index;
+    bool nonblocking = false;
+};
+
+namespace orvanta::sim {
+
+namespace {
+
+struct Simulation {
+    std::deque<DeviceState> devices;
+    std::vector<std::array<std::uint8_t, 64>> pendingReplies;  // per device, at most one
+    std::vector<bool> replyPending;
+    int openHandles = 0;
+    std::function<void(long)> writeHook;
+    std::function<void()> emptyEnumerationHook;
+};
+
+Simulation& simulation() {
+    static Simulation instance;
+    return instance;
+}
+
+// hidapi may be called from a worker thread while a test looks on.
+std::recursive_mutex& lock() {
+    static std::recursive_mutex mutex;
+    return mutex;
+}
+
+bool matches(const DeviceState& state, unsigned short vendor, unsigned short product) {
+    return !state.gone && (vendor == 0 || state.config.vendorId == vendor) &&
+           (product == 0 || state.config.productId == product);
+}
+
+std::string pathOf(std::size_t index) { return "sim:" + std::to_string(index); }
+
+void takeReport(std::size_t index, const unsigned char* report) {
+    auto& sim = simulation();
+    DeviceState& state = sim.devices[index];
+    std::array<std::uint8_t, 64> bytes;
+    std::memcpy(bytes.data(), report, 64);
+    if (state.recordReports) state.reports.push_back(bytes);
+    switch (bytes[0]) {
+        case 0x02:
+            if (state.config.answersStatus) {
+                std::array<std::uint8_t, 64> reply{};
+                reply[0] = 0x02;
+                reply[1] = state.config.statusByte;
+                sim.pendingReplies[index] = reply;
+                sim.replyPending[index] = true;
+            }
+            break;
+        case 0x04:
+            std::fill(state.flash.begin(), state.flash.end(), 0xFF);
+            ++state.erases;
+            break;
+        case 0x05: {
+            // Addressed in 16-bit units; 56 data bytes from report byte 8.
+            const std::size_t at = 2 * (bytes[1] | (bytes[2] << 8) | (bytes[3] << 16));
+            const std::size_t count = std::min<std::size_t>(bytes[5], 56);
+            for (std::size_t i = 0; i < count && at + i < kFlashSize; ++i) state.flash[at + i] = bytes[8 + i];
+            break;
+        }
+        case 0x08:
+            ++state.resets;
+            break;
+        default:
+            break;
+    }
+}
+
+wchar_t* copyWide(const std::wstring& text) {
+    auto* copy = static_cast<wchar_t*>(std::calloc(text.size() + 1, sizeof(wchar_t)));
+    std::wmemcpy(copy, text.c_str(), text.size());
+    return copy;
+}
+
+}  // namespace
+
+void reset() {
+    std::lock_guard guard(lock());
+    simulation() = Simulation{};
+}
+
+std::size_t attach(const DeviceConfig& config) {
+    std::lock_guard guard(lock());
+    auto& sim = simulation();
+    sim.devices.emplace_back();
+    sim.devices.back().config = config;
+    sim.pendingReplies.emplace_back();
+    sim.replyPending.push_back(false);
+    return sim.devices.size() - 1;
+}
+
+void unplug(std::size_t index) {
+    std::lock_guard guard(lock());
+    simulation().devices.at(index).gone = true;
+}
+
+DeviceState& device(std::size_t index) {
+    std::lock_guard guard(lock());
+    return simulation().devices.at(index);
+}
+
+int openHandles() {
+    std::lock_guard guard(lock());
+    return simulation().openHandles;
+}
+
+void onWrite(std::function<void(long)> hook) {
+    std::lock_guard guard(lock());
+    simulation().writeHook = std::move(hook);
+}
+
+void onEmptyEnumeration(std::function<void()> hook) {
+    std::lock_guard guard(lock());
+    simulation().emptyEnumerationHook = std::move(hook);
+}
+
+}  // namespace orvanta::sim
+
+using orvanta::sim::lock;
+using orvanta::sim::simulation;
+
+extern "C" {
+
+int HID_API_EXPORT HID_API_CALL hid_init(void) { return 0; }
+int HID_API_EXPORT HID_API_CALL hid_exit(void) { return 0; }
+
+struct hid_device_info HID_API_EXPORT* HID_API_CALL hid_enumerate(unsigned short vendor_id, unsigned short product_id) {
+    std::function<void()> hook;
+    {
+        std::lock_guard guard(lock());
+        hid_device_info* head = nullptr;
+        hid_device_info** tail = &head;
+        auto& sim = simulation();
+        for (std::size_t i = 0; i < sim.devices.size(); ++i) {
+            const auto& state = sim.devices[i];
+            if (!orvanta::sim::matches(state, vendor_id, product_id)) continue;
+            auto* info = static_cast<hid_device_info*>(std::calloc(1, sizeof(hid_device_info)));
+            info->path = strdup(orvanta::sim::pathOf(i).c_str());
+            info->vendor_id = state.config.vendorId;
+            info->product_id = state.config.productId;
+            info->serial_number = orvanta::sim::copyWide(L"");
+            info->manufacturer_string = orvanta::sim::copyWide(L"");
+            info->product_string = orvanta::sim::copyWide(state.config.productString);
+            info->interface_number = 0;
+            info->bus_type = HID_API_BUS_USB;
+            *tail = info;
+            tail = &info->next;
+        }
+        if (head != nullptr) return head;
+        hook = sim.emptyEnumerationHook;
+    }
+    if (hook) hook();
+    return nullptr;
+}
+
+void HID_API_EXPORT HID_API_CALL hid_free_enumeration(struct hid_device_info* devs) {
+    while (devs != nullptr) {
+        hid_device_info* next = devs->next;
+        std::free(devs->path);
+        std::free(devs->serial_number);
+        std::free(devs->manufacturer_string);
+        std::free(devs->product_string);
+        std::free(devs);
+        devs = next;
+    }
+}
+
+HID_API_EXPORT hid_device* HID_API_CALL hid_open_path(const char* path) {
+    std::lock_guard guard(lock());
+    auto& sim = simulation();
+    if (path == nullptr || std::strncmp(path, "sim:", 4) != 0) return nullptr;
+    const std::size_t index = std::strtoul(path + 4, nullptr, 10);
+    if (index >= sim.devices.size() || sim.devices[index].gone || sim.devices[index].config.refusesOpen) {
+        return nullptr;
+    }
+    ++sim.openHandles;
+    return new hid_device_{index};
+}
+
+HID_API_EXPORT hid_device* HID_API_CALL hid_open(unsigned short vendor_id, unsigned short product_id,
+                                                 const wchar_t* /*serial_number*/) {
+    std::lock_guard guard(lock());
+    auto& sim = simulation();
+    for (std::size_t i = 0; i < sim.devices.size(); ++i) {
+        if (orvanta::sim::matches(sim.devices[i], vendor_id, product_id)) {
+            return hid_open_path(orvanta::sim::pathOf(i).c_str());
+        }
+    }
+    return nullptr;
+}
+
+void HID_API_EXPORT HID_API_CALL hid_close(hid_device* dev) {
+    if (dev == nullptr) return;
+    std::lock_guard guard(lock());
+    --simulation().openHandles;
+    delete dev;
+}
+
+int HID_API_EXPORT HID_API_CALL hid_write(hid_device* dev, const unsigned char* data, size_t length) {
+    std::function<void(long)> hook;
+    long writes = 0;
+    {
+        std::lock_guard guard(lock());
+        auto& state = simulation().devices.at(dev->index);
+        if (state.gone || length != 65 || data[0] != 0x00) return -1;
+        writes = ++state.writes;
+        if (writes == state.config.failsWriteNumber) return -1;
+        orvanta::sim::takeReport(dev->index, data + 1);
+        if (state.config.goneAfterWrites >= 0 && writes >= state.config.goneAfterWrites) state.gone = true;
+        hook = simulation().writeHook;
+    }
+    if (hook) hook(writes);
+    return static_cast<int>(length);
+}
+
+int HID_API_EXPORT HID_API_CALL hid_read_timeout(hid_device* dev, unsigned char* data, size_t length, int /*ms*/) {
+    std::lock_guard guard(lock());
+    auto& sim = simulation();
+    if (sim.devices.at(dev->index).gone) return -1;
+    if (!sim.replyPending[dev->index]) return 0;  // as if the time limit ran out
+    sim.replyPending[dev->index] = false;
+    const std::size_t count = std::min<std::size_t>(length, 64);
+    std::memcpy(data, sim.pendingReplies[dev->index].data(), count);
+    return static_cast<int>(count);
+}
+
+int HID_API_EXPORT HID_API_CALL hid_read(hid_device* dev, unsigned char* data, size_t length) {
+    return hid_read_timeout(dev, data, length, dev->nonblocking ? 0 : -1);
+}
+
+int HID_API_EXPORT HID_API_CALL hid_set_nonblocking(hid_device* dev, int nonblock) {
+    dev->nonblocking = nonblock != 0;
+    return 0;
+}
+
+int HID_API_EXPORT_CALL hid_get_product_string(hid_device* dev, wchar_t* string, size_t maxlen) {
+    std::lock_guard guard(lock());
+    const auto& state = simulation().devices.at(dev->index);
+    if (state.gone || state.config.productStringFails || maxlen == 0) return -1;
+    const std::wstring& text = state.config.productString;
+    const std::size_t count = std::min(text.size(), maxlen - 1);
+    std::wmemcpy(string, text.c_str(), count);
+    string[count] = L'\0';
+    return 0;
+}
+
+HID_API_EXPORT const wchar_t* HID_API_CALL hid_error(hid_device* /*dev*/) { return L"simulated device error"; }
+
+}  // extern "C"

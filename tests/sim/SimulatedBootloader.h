@@ -1,0 +1,57 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// A stand-in for the hidapi library: implements the hidapi C functions over simulated devices.
+// Test executables link it in place of the system library.
+namespace orvanta::sim {
+
+struct DeviceConfig {
+    std::uint16_t vendorId = 0x1CD7;
+    std::uint16_t productId = 0x4000;
+    std::wstring productString = L"Orvanta Bootloader";
+    bool productStringFails = false;
+    std::uint8_t statusByte = 0x01;
+    bool answersStatus = true;  // false: a status request gets no reply
+    bool refusesOpen = false;   // listed, but opening fails, as without access rights
+    long goneAfterWrites = -1;   // after this many reports, the device is unplugged
+    long failsWriteNumber = -1;  // this report (counting from 1) is refused; the device stays
+};
+
+inline constexpr std::size_t kFlashSize = 0x100000;
+inline constexpr std::uint8_t kOldFirmware = 0xA5;  // what the flash holds before an erase
+
+struct DeviceState {
+    DeviceConfig config;
+    std::vector<std::array<std::uint8_t, 64>> reports;  // every output report, in order
+    std::vector<std::uint8_t> flash = std::vector<std::uint8_t>(kFlashSize, kOldFirmware);
+    long writes = 0;
+    int erases = 0;
+    int resets = 0;
+    bool gone = false;
+    bool recordReports = true;
+};
+
+// Removes every device and handle, and forgets the hooks.
+void reset();
+
+// Plugs in a device; hidapi lists devices in the order they were attached. Returns its index.
+std::size_t attach(const DeviceConfig& config = {});
+void unplug(std::size_t index);
+
+DeviceState& device(std::size_t index = 0);
+
+// Handles opened and not yet closed, over all devices.
+int openHandles();
+
+// Called after each report a device takes, with the number of reports so far.
+void onWrite(std::function<void(long writes)> hook);
+
+// Called when a device search finds nothing, so that a test can plug a device in meanwhile.
+void onEmptyEnumeration(std::function<void()> hook);
+
+}  // namespace orvanta::sim
