@@ -1,0 +1,374 @@
+#include "AppDelegate.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QMainWindow>
+#include <QMimeData>
+#include <QStatusBar>
+#include <QUrl>
+#include <QtConcurrent>
+#include <cstdio>
+#include <thread>
+
+#include "NamedImage.h"
+#include "QueuedUpdateObserver.h"
+#include "bootloader/UpdateSequence.h"
+#include "firmware/HexFileReader.h"
+#include "firmware/UpdateRange.h"
+#include "ui_UpdaterWindow.h"
+
+#ifndef ORVANTA_DOWNLOAD_URL
+#define ORVANTA_DOWNLOAD_URL "https://www.orvanta.com/vivu_d_software.php"
+#endif
+
+namespace orvanta {
+
+namespace {
+
+const QString kReading = QStringLiteral("Reading firmware file ...");
+const QString kOpened = QStringLiteral("Firmware opened successfully ...");
+const QString kCorrupt = QStringLiteral("Firmware file corrupt ...");
+const QString kNotFound = QStringLiteral("Bootloader not found ...");
+const QString kFailed = QStringLiteral("Update failed ... ");
+
+constexpr int kStatusBarMessageMs = 6000;
+
+QString chooseWithDialog(QWidget* parent) {
+    QFileDialog dialog(parent, QObject::tr("Open Firmware File"));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilter(QObject::tr("Intel HEX firmware (*.hex *.HEX)"));
+    dialog.setOption(QFileDialog::ReadOnly);  // no creating folders from the dialog
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+void pauseFor(const AppServices& services, std::chrono::milliseconds duration) {
+    if (services.pause) {
+        services.pause(duration);
+    } else {
+        std::this_thread::sleep_for(duration);
+    }
+}
+
+QString tooltipFor(DeviceLookup lookup) {
+    switch (lookup) {
+        case DeviceLookup::Found:
+            return QObject::tr("The Orvanta bootloader is connected");
+        case DeviceLookup::NotFound:
+            return QObject::tr("No bootloader found: connect the Orvanta in bootloader mode");
+        case DeviceLookup::NoAccess:
+            return QObject::tr("A bootloader is connected but cannot be opened: no access rights. "
+                               "See \"Access rights\" in the README.");
+        case DeviceLookup::NotBootloader:
+            return QObject::tr("The device with the bootloader's USB IDs is not an Orvanta bootloader");
+    }
+    return {};
+}
+
+}  // namespace
+
+AppDelegate::AppDelegate(AppServices services, QObject* parent)
+    : QObject(parent), services_(std::move(services)), window_(std::make_unique<QMainWindow>()),
+      ui_(std::make_unique<Ui::UpdaterWindow>()) {
+    if (!services_.chooseFirmwareFile) services_.chooseFirmwareFile = chooseWithDialog;
+    if (!services_.diagnostics) services_.diagnostics = stdoutSink();
+    ui_->setupUi(window_.get());
+    ui_->textStatus->setSizePolicy([&] {
+        QSizePolicy policy = ui_->textStatus->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);  // the window keeps its size when the line appears
+        return policy;
+    }());
+    window_->setWindowIcon(namedImage(QStringLiteral("orvanta-updater")));
+    window_->installEventFilter(this);
+    showNamedImage(ui_->imgBootloaderPresent, QStringLiteral("nok"));
+    showNamedImage(ui_->imgFirmwareOK, QStringLiteral("nok"));
+    ui_->imgFirmwareOK->setToolTip(tr("No firmware file read yet"));
+    connectActions();
+    devicePoll_.setInterval(services_.devicePollInterval);
+    connect(&devicePoll_, &QTimer::timeout, this, &AppDelegate::pollDevice);
+}
+
+AppDelegate::~AppDelegate() {
+    // A worker may still hold the device or the image: wait for it before they go.
+    QThreadPool::globalInstance()->waitForDone();
+}
+
+void AppDelegate::connectActions() {
+    connect(ui_->FilenameBox, &QLineEdit::textEdited, this, &AppDelegate::FilenameChanged);
+    connect(ui_->btnOpenHexFile, &QPushButton::clicked, this, &AppDelegate::OpenHexFile);
+    connect(ui_->btnUpdateFirmware, &QPushButton::clicked, this, &AppDelegate::UpdateOrvanta);
+    connect(ui_->actionOpenHexFile, &QAction::triggered, this, &AppDelegate::OpenHexFile);
+    connect(ui_->actionParseHexFile, &QAction::triggered, this, &AppDelegate::ParseHexFile);
+    connect(ui_->actionCloseApplication, &QAction::triggered, this, &AppDelegate::CloseApplication);
+    connect(ui_->actionUpdateOrvanta, &QAction::triggered, this, &AppDelegate::UpdateOrvanta);
+    connect(ui_->actionSearchOrvantaUSB, &QAction::triggered, this, &AppDelegate::searchOrvantaUSB);
+    connect(ui_->actionReadStatus, &QAction::triggered, this, &AppDelegate::ReadStatus);
+    connect(ui_->actionFirmwareDownload, &QAction::triggered, this, &AppDelegate::FirmwareDownload);
+    connect(ui_->actionResetDevice, &QAction::triggered, this, &AppDelegate::ResetDevice);
+    connect(ui_->actionSwitch2ConnectWindow, &QAction::triggered, this, &AppDelegate::Switch2ConnectWindow);
+    connect(ui_->actionClickDownloadLink, &QAction::triggered, this, &AppDelegate::ClickDownloadLink);
+}
+
+void AppDelegate::applicationDidFinishLaunching() {
+    // The path field's textEdited signal fires on the user's edits only, never on setText.
+    services_.diagnostics("-->Filename changed observer added\n");
+    searchOrvantaUSB();
+    bootloaderListed_ = state_.bootloaderPresent;
+    if (services_.devicePollInterval.count() > 0) devicePoll_.start();
+}
+
+// --- Device search and the small actions ---
+
+void AppDelegate::searchOrvantaUSB() {
+    if (isBusy()) return;
+    state_.currentDevice = std::make_unique<UsbHidDevice>(services_.diagnostics);
+    const DeviceLookup lookup = state_.currentDevice->openBootloader();
+    state_.bootloaderPresent = lookup == DeviceLookup::Found;
+    showBootloaderLookup(lookup);
+    applyEnableRule();
+}
+
+void AppDelegate::showBootloaderLookup(DeviceLookup lookup) {
+    showNamedImage(ui_->imgBootloaderPresent, lookup == DeviceLookup::Found ? QStringLiteral("ok") : QStringLiteral("nok"));
+    ui_->imgBootloaderPresent->setToolTip(tooltipFor(lookup));
+    ui_->labelBootloaderPresent->setToolTip(tooltipFor(lookup));
+}
+
+void AppDelegate::pollDevice() {
+    if (isBusy()) return;
+    const bool listed = isBootloaderListed();
+    if (listed == bootloaderListed_) return;
+    bootloaderListed_ = listed;
+    searchOrvantaUSB();
+}
+
+void AppDelegate::applyEnableRule() {
+    updateAllowed_ = state_.firmwareFileOK && state_.bootloaderPresent;
+    refreshControls();
+}
+
+void AppDelegate::refreshControls() {
+    const bool idle = !isBusy();
+    ui_->btnUpdateFirmware->setEnabled(idle && updateAllowed_);
+    ui_->actionUpdateOrvanta->setEnabled(idle && updateAllowed_);
+    for (QWidget* control : {static_cast<QWidget*>(ui_->btnOpenHexFile)}) control->setEnabled(idle);
+    for (QAction* action : {ui_->actionOpenHexFile, ui_->actionParseHexFile, ui_->actionCloseApplication,
+                            ui_->actionSearchOrvantaUSB, ui_->actionReadStatus, ui_->actionFirmwareDownload,
+                            ui_->actionResetDevice}) {
+        action->setEnabled(idle);
+    }
+}
+
+void AppDelegate::FilenameChanged() {
+    services_.diagnostics("-->Filename changed raised");
+    const bool exists = QFileInfo::exists(ui_->FilenameBox->text());  // a folder counts too
+    QPalette palette = ui_->FilenamePic->palette();
+    palette.setColor(QPalette::Window, exists ? QColor(Qt::green) : QColor(Qt::red));
+    ui_->FilenamePic->setPalette(palette);
+    ui_->FilenamePic->setAccessibleDescription(exists ? QStringLiteral("green") : QStringLiteral("red"));
+}
+
+void AppDelegate::CloseApplication() {
+    if (isBusy()) return refuseWhileBusy();
+    std::fflush(stdout);
+    QCoreApplication::exit(0);
+}
+
+void AppDelegate::refuseWhileBusy() {
+    window_->statusBar()->showMessage(
+        work_ == Work::Device ? tr("The update must finish first: quitting now would leave the Orvanta half-written.")
+                              : tr("Please wait until the firmware file is read."),
+        kStatusBarMessageMs);
+}
+
+void AppDelegate::ClickDownloadLink() { QDesktopServices::openUrl(QUrl(QStringLiteral(ORVANTA_DOWNLOAD_URL))); }
+
+void AppDelegate::Switch2ConnectWindow() {}
+
+bool AppDelegate::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != window_.get()) return QObject::eventFilter(watched, event);
+    switch (event->type()) {
+        case QEvent::Close:
+            if (isBusy()) {
+                event->ignore();
+                refuseWhileBusy();
+                return true;
+            }
+            break;
+        case QEvent::DragEnter: {
+            auto* drag = static_cast<QDragEnterEvent*>(event);
+            const auto urls = drag->mimeData()->urls();
+            if (!isBusy() && urls.size() == 1 && urls.constFirst().isLocalFile()) drag->acceptProposedAction();
+            return true;
+        }
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(event);
+            const auto urls = drop->mimeData()->urls();
+            if (!isBusy() && urls.size() == 1 && urls.constFirst().isLocalFile()) {
+                drop->acceptProposedAction();
+                openFirmwareFile(urls.constFirst().toLocalFile());
+            }
+            return true;
+        }
+        default:
+            break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+// --- Work on a worker thread ---
+
+void AppDelegate::setWork(Work work) {
+    const bool wasBusy = isBusy();
+    work_ = work;
+    refreshControls();
+    if (wasBusy != isBusy()) emit busyChanged(isBusy());
+}
+
+template <typename Result>
+void AppDelegate::runInBackground(Work work, std::function<Result()> task, std::function<void(Result)> done) {
+    setWork(work);
+    auto* watcher = new QFutureWatcher<Result>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, done] {
+        setWork(Work::None);
+        done(watcher->result());
+        watcher->deleteLater();
+    });
+    watcher->setFuture(QtConcurrent::run(std::move(task)));
+}
+
+void AppDelegate::setStatus(const QString& text) {
+    ui_->textStatus->setText(text);
+    ui_->textStatus->setVisible(true);
+    emit statusChanged(text);
+}
+
+void AppDelegate::startProgress() { ui_->barProgressIndicator->setRange(0, 0); }  // moving, no measure
+
+void AppDelegate::stopProgress() {
+    ui_->barProgressIndicator->setRange(0, 1);
+    ui_->barProgressIndicator->setValue(0);
+}
+
+// --- Firmware file ---
+
+void AppDelegate::OpenHexFile() {
+    if (isBusy()) return;
+    const QString path = services_.chooseFirmwareFile(window_.get());
+    if (path.isEmpty()) return;  // cancelled: nothing changes
+    openFirmwareFile(path);
+}
+
+void AppDelegate::openFirmwareFile(const QString& path) {
+    if (isBusy()) return;
+    ui_->FilenameBox->setText(path);
+    setStatus(kReading);
+    ui_->textStatus->setToolTip({});
+    startProgress();
+    const std::filesystem::path file = path.toStdString();
+    runInBackground<ReadResult>(
+        Work::Reading, [this, file] { return ParseFirmware(file, state_.firmwareImage, services_.diagnostics); },
+        [this](ReadResult result) {
+            state_.imageTopAddress = result.imageTopAddress;
+            state_.firmwareFileOK = result.ok && hasDataToSend(result.imageTopAddress);
+            if (result.ok && !state_.firmwareFileOK) {
+                services_.diagnostics("nothing to write: no data at or above 0x2800\n");
+                result.reason = "nothing to write: no data at or above 0x2800";
+            }
+            setStatus(state_.firmwareFileOK ? kOpened : kCorrupt);
+            ui_->textStatus->setToolTip(state_.firmwareFileOK ? QString() : QString::fromStdString(result.message()));
+            showNamedImage(ui_->imgFirmwareOK, state_.firmwareFileOK ? QStringLiteral("ok") : QStringLiteral("nok"));
+            ui_->imgFirmwareOK->setToolTip(state_.firmwareFileOK ? tr("The firmware file was read")
+                                                                 : QString::fromStdString(result.message()));
+            applyEnableRule();
+            stopProgress();
+        });
+}
+
+void AppDelegate::ParseHexFile() {
+    if (isBusy()) return;
+    const std::filesystem::path file = ui_->FilenameBox->text().toStdString();
+    runInBackground<ReadResult>(
+        Work::Reading, [this, file] { return ParseFirmware(file, state_.firmwareImage, services_.diagnostics); },
+        [this](ReadResult result) { state_.imageTopAddress = result.imageTopAddress; });
+}
+
+// --- Device actions ---
+
+void AppDelegate::UpdateOrvanta() {
+    if (isBusy() || !updateAllowed_) return;
+    auto* bar = ui_->barProgressIndicator;
+    auto observer = std::make_shared<QueuedUpdateObserver>(
+        this,
+        [this](const QString& status) {
+            setStatus(status);
+            if (status == QLatin1String(kStatusWriting.data(), static_cast<qsizetype>(kStatusWriting.size()))) {
+                startProgress();
+            }
+        },
+        [bar](std::uint32_t sent, std::uint32_t total) {
+            bar->setRange(0, static_cast<int>(total));
+            bar->setValue(static_cast<int>(sent));
+        });
+    startProgress();
+    runInBackground<UpdateResult>(
+        Work::Device,
+        [this, observer] {
+            UpdateSettings settings;
+            settings.pause = [this](std::chrono::milliseconds duration) { pauseFor(services_, duration); };
+            return runUpdate(*state_.currentDevice, state_.firmwareImage, state_.imageTopAddress, *observer, settings);
+        },
+        [this](UpdateResult result) {
+            stopProgress();
+            if (result.ok()) {
+                updateAllowed_ = false;  // until the next search or file makes the rule apply again
+                refreshControls();
+                return;
+            }
+            if (result.outcome == UpdateResult::Outcome::NoBootloader) {
+                state_.bootloaderPresent = false;
+                showBootloaderLookup(result.lookup);
+                setStatus(kNotFound);
+                ui_->textStatus->setToolTip(tooltipFor(result.lookup));
+            } else {
+                QString text = kFailed + QString::fromStdString(result.reason);
+                if (result.firmwareErased) text += tr(": the Orvanta holds an incomplete firmware, run the update again");
+                setStatus(text);
+            }
+            applyEnableRule();
+        });
+}
+
+void AppDelegate::FirmwareDownload() {
+    // Never erases a device without an image to write.
+    if (isBusy() || !state_.firmwareFileOK || !hasDataToSend(state_.imageTopAddress)) return;
+    if (state_.currentDevice == nullptr || state_.currentDevice->handle() == nullptr) return;
+    runInBackground<bool>(
+        Work::Device,
+        [this] {
+            UsbHidDevice& device = *state_.currentDevice;
+            if (!device.ReadStatusInfo().ready() || !device.EraseFlash()) return false;
+            pauseFor(services_, std::chrono::seconds(3));
+            return device.DownloadFirmware(state_.firmwareImage, state_.imageTopAddress).ok();
+        },
+        [](bool) {});
+}
+
+void AppDelegate::ReadStatus() {
+    if (isBusy() || state_.currentDevice == nullptr || state_.currentDevice->handle() == nullptr) return;
+    runInBackground<bool>(
+        Work::Device, [this] { return state_.currentDevice->ReadStatusInfo().ready(); }, [](bool) {});
+}
+
+void AppDelegate::ResetDevice() {
+    if (isBusy() || state_.currentDevice == nullptr || state_.currentDevice->handle() == nullptr) return;
+    runInBackground<bool>(
+        Work::Device, [this] { return state_.currentDevice->ResetDevice(); }, [](bool) {});
+}
+
+}  // namespace orvanta

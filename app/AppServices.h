@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <chrono>
+#include <functional>
+
+#include "firmware/DiagnosticSink.h"
+
+class QWidget;
+
+namespace orvanta {
+
+// What the window takes from its surroundings; the defaults are the real ones.
+struct AppServices {
+    // Asks for a firmware file; an empty path when the user cancels.
+    std::function<QString(QWidget* parent)> chooseFirmwareFile;
+    // Waits during an update; empty: really sleeps.
+    std::function<void(std::chrono::milliseconds)> pause;
+    // Where the diagnostic lines go; empty: standard output.
+    DiagnosticSink diagnostics;
+    // How often to look whether the bootloader was plugged in or out; 0: never.
+    std::chrono::milliseconds devicePollInterval{1000};
+};
+
+}  // namespace orvanta

@@ -1,0 +1,23 @@
+#include "QueuedUpdateObserver.h"
+
+#include <QMetaObject>
+
+namespace orvanta {
+
+QueuedUpdateObserver::QueuedUpdateObserver(QObject* receiver, StatusHandler onStatus, ProgressHandler onProgress)
+    : receiver_(receiver), onStatus_(std::move(onStatus)), onProgress_(std::move(onProgress)) {}
+
+void QueuedUpdateObserver::statusChanged(std::string_view status) {
+    const QString text = QString::fromUtf8(status.data(), static_cast<qsizetype>(status.size()));
+    QMetaObject::invokeMethod(receiver_, [handler = onStatus_, text] { handler(text); }, Qt::QueuedConnection);
+}
+
+void QueuedUpdateObserver::blocksWritten(std::uint32_t sent, std::uint32_t total) {
+    const int percent = static_cast<int>(100ull * sent / total);
+    if (percent == lastPercent_ && sent != total) return;
+    lastPercent_ = percent;
+    QMetaObject::invokeMethod(receiver_, [handler = onProgress_, sent, total] { handler(sent, total); },
+                              Qt::QueuedConnection);
+}
+
+}  // namespace orvanta

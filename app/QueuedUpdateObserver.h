@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <functional>
+
+#include "bootloader/UpdateSequence.h"
+
+namespace orvanta {
+
+// Carries what an update running on a worker thread reports over to `receiver`'s thread.
+// Block progress is passed on only when its percentage changes.
+class QueuedUpdateObserver : public UpdateObserver {
+public:
+    using StatusHandler = std::function<void(QString status)>;
+    using ProgressHandler = std::function<void(std::uint32_t sent, std::uint32_t total)>;
+
+    QueuedUpdateObserver(QObject* receiver, StatusHandler onStatus, ProgressHandler onProgress);
+
+    void statusChanged(std::string_view status) override;
+    void blocksWritten(std::uint32_t sent, std::uint32_t total) override;
+
+private:
+    QPointer<QObject> receiver_;
+    StatusHandler onStatus_;
+    ProgressHandler onProgress_;
+    int lastPercent_ = -1;
+};
+
+}  // namespace orvanta

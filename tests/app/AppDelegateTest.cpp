@@ -1,0 +1,393 @@
+#include <QAction>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+#include <atomic>
+#include <fstream>
+#include <mutex>
+
+#include "AppDelegate.h"
+#include "tests/sim/SimulatedBootloader.h"
+#include "tests/support/HexText.h"
+
+using namespace orvanta;
+
+namespace {
+
+// A small good firmware: 200 bytes from 0x2800, four blocks.
+std::string goodFirmware() {
+    std::vector<std::string> lines;
+    for (std::uint16_t offset = 0; offset < 200; offset += 20) {
+        lines.push_back(test::dataRecord(static_cast<std::uint16_t>(0x2800 + offset),
+                                         test::bytesFrom(static_cast<std::uint8_t>(offset), 20)));
+    }
+    lines.push_back(test::kEndOfFile);
+    return test::joinLines(lines);
+}
+
+// Lets a test hold an update inside one of its pauses.
+struct PauseGate {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool closed = false;
+    int waiting = 0;
+
+    void pass() {
+        std::unique_lock lock(mutex);
+        ++waiting;
+        changed.notify_all();
+        changed.wait(lock, [this] { return !closed; });
+        --waiting;
+    }
+    void open() {
+        std::lock_guard lock(mutex);
+        closed = false;
+        changed.notify_all();
+    }
+    bool somebodyWaits() {
+        std::lock_guard lock(mutex);
+        return waiting > 0;
+    }
+};
+
+}  // namespace
+
+class AppDelegateTest : public QObject {
+    Q_OBJECT
+
+public slots:
+    void openUrl(const QUrl& url) { openedUrls.append(url); }
+
+private:
+    std::unique_ptr<AppDelegate> delegate;
+    QTemporaryDir folder;
+    QString chosenFile;  // what the injected dialog returns; empty: cancelled
+    std::mutex diagnosticsMutex;
+    std::string diagnosticsText;
+    std::vector<std::chrono::milliseconds> pauses;
+    PauseGate gate;
+    QList<QUrl> openedUrls;
+
+    QString writeFile(const QString& name, const std::string& content) {
+        const QString path = folder.filePath(name);
+        std::ofstream(path.toStdString(), std::ios::binary) << content;
+        return path;
+    }
+
+    std::string diagnostics() {
+        std::lock_guard lock(diagnosticsMutex);
+        return diagnosticsText;
+    }
+
+    void launch(std::chrono::milliseconds poll = std::chrono::milliseconds(0)) {
+        AppServices services;
+        services.chooseFirmwareFile = [this](QWidget*) { return chosenFile; };
+        services.pause = [this](std::chrono::milliseconds duration) {
+            pauses.push_back(duration);
+            gate.pass();
+        };
+        services.diagnostics = [this](std::string_view text) {
+            std::lock_guard lock(diagnosticsMutex);
+            diagnosticsText.append(text);
+        };
+        services.devicePollInterval = poll;
+        delegate = std::make_unique<AppDelegate>(services);
+        delegate->window()->show();
+        delegate->applicationDidFinishLaunching();
+    }
+
+    template <typename T>
+    T* control(const char* name) {
+        return delegate->window()->findChild<T*>(QString::fromLatin1(name));
+    }
+    QString image(const char* name) { return control<QLabel>(name)->accessibleDescription(); }
+    QString status() { return control<QLabel>("textStatus")->text(); }
+    bool updateEnabled() { return control<QPushButton>("btnUpdateFirmware")->isEnabled(); }
+
+    void openFile(const QString& path) {
+        chosenFile = path;
+        delegate->OpenHexFile();
+        QTRY_VERIFY(!delegate->isBusy());
+    }
+
+    void update() {
+        delegate->UpdateOrvanta();
+        QTRY_VERIFY_WITH_TIMEOUT(!delegate->isBusy(), 10000);
+        QCoreApplication::processEvents();  // the last queued status
+    }
+
+private slots:
+    void init() {
+        sim::reset();
+        QVERIFY(folder.isValid());
+        chosenFile.clear();
+        diagnosticsText.clear();
+        pauses.clear();
+        openedUrls.clear();
+    }
+
+    void cleanup() {
+        gate.open();
+        delegate.reset();
+        QCOMPARE(sim::openHandles(), 0);
+    }
+
+    void launchWithoutDevice() {
+        launch();
+        QCOMPARE(diagnostics(), std::string("-->Filename changed observer added\n"));
+        QCOMPARE(image("imgBootloaderPresent"), QString("nok"));
+        QCOMPARE(image("imgFirmwareOK"), QString("nok"));
+        QVERIFY(!updateEnabled());
+        QVERIFY(!control<QLabel>("textStatus")->isVisible());
+    }
+
+    void launchWithDevice() {
+        sim::attach();
+        launch();
+        QCOMPARE(image("imgBootloaderPresent"), QString("ok"));
+        QVERIFY(!updateEnabled());  // no file yet
+        QCOMPARE(diagnostics(), std::string("-->Filename changed observer added\n"));
+    }
+
+    void launchWithAnotherDevice() {
+        sim::attach({.productString = L"Orvanta Bootloader "});
+        launch();
+        QCOMPARE(image("imgBootloaderPresent"), QString("nok"));
+        QCOMPARE(sim::openHandles(), 0);  // never kept open, so no command can reach it
+    }
+
+    void enableRule_data() {
+        QTest::addColumn<bool>("goodFile");
+        QTest::addColumn<bool>("device");
+        QTest::newRow("neither") << false << false;
+        QTest::newRow("file only") << true << false;
+        QTest::newRow("device only") << false << true;
+        QTest::newRow("both") << true << true;
+    }
+    void enableRule() {
+        QFETCH(bool, goodFile);
+        QFETCH(bool, device);
+        if (device) sim::attach();
+        launch();
+        openFile(writeFile("f.hex", goodFile ? goodFirmware() : std::string(":0228100005060B\n")));
+        QCOMPARE(image("imgFirmwareOK"), goodFile ? QString("ok") : QString("nok"));
+        QCOMPARE(updateEnabled(), goodFile && device);
+    }
+
+    void fileReadBeforeTheBootloaderAppears() {
+        launch();
+        openFile(writeFile("good.hex", goodFirmware()));
+        QVERIFY(!updateEnabled());
+        sim::attach();
+        delegate->searchOrvantaUSB();
+        QVERIFY(updateEnabled());
+    }
+
+    void pathIndicator() {
+        launch();
+        auto* box = control<QLineEdit>("FilenameBox");
+        QTest::keyClicks(box, "abc");
+        QCOMPARE(diagnostics(), std::string("-->Filename changed observer added\n-->Filename changed raised"
+                                            "-->Filename changed raised-->Filename changed raised"));
+        QCOMPARE(control<QFrame>("FilenamePic")->accessibleDescription(), QString("red"));
+
+        box->clear();
+        QTest::keyClicks(box, folder.path());  // a folder counts as existing
+        QCOMPARE(control<QFrame>("FilenamePic")->accessibleDescription(), QString("green"));
+        QCOMPARE(control<QFrame>("FilenamePic")->palette().color(QPalette::Window), QColor(Qt::green));
+
+        const auto before = diagnostics();
+        box->setText("/nonexistent");  // writing the field posts no edit
+        QCOMPARE(diagnostics(), before);
+        QCOMPARE(control<QFrame>("FilenamePic")->accessibleDescription(), QString("green"));
+    }
+
+    void openingFiles() {
+        sim::attach();
+        launch();
+        QSignalSpy statuses(delegate.get(), &AppDelegate::statusChanged);
+        const QString good = writeFile("good.hex", goodFirmware());
+        openFile(good);
+        QCOMPARE(statuses.size(), 2);
+        QCOMPARE(statuses.at(0).at(0).toString(), QString("Reading firmware file ..."));
+        QCOMPARE(status(), QString("Firmware opened successfully ..."));
+        QCOMPARE(control<QLineEdit>("FilenameBox")->text(), good);
+        QVERIFY(updateEnabled());
+        QVERIFY(diagnostics().find("-->Loading Hex-File\nData length 14 at address 002800:") != std::string::npos);
+
+        openFile(writeFile("corrupt.hex", test::joinLines({test::dataRecord(0x2800, {1}), ":0228100005060B"})));
+        QCOMPARE(status(), QString("Firmware file corrupt ..."));
+        QCOMPARE(image("imgFirmwareOK"), QString("nok"));
+        QVERIFY(!updateEnabled());
+        QVERIFY(diagnostics().find("line 2: checksum mismatch\n") != std::string::npos);
+
+        openFile(good);
+        openFile(writeFile("empty.hex", ""));
+        QCOMPARE(status(), QString("Firmware file corrupt ..."));
+        QVERIFY(!updateEnabled());
+
+        openFile(writeFile("low.hex", test::joinLines({test::dataRecord(0x0100, {1, 2})})));
+        QCOMPARE(status(), QString("Firmware file corrupt ..."));
+
+        openFile(good);
+        const QString pathBefore = control<QLineEdit>("FilenameBox")->text();
+        statuses.clear();
+        openFile(QString());  // cancelled
+        QCOMPARE(statuses.size(), 0);
+        QCOMPARE(control<QLineEdit>("FilenameBox")->text(), pathBefore);
+        QVERIFY(updateEnabled());
+    }
+
+    void droppedFileOpens() {
+        launch();
+        const QString good = writeFile("dropped.hex", goodFirmware());
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(good)});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(delegate->window(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(delegate->window(), &drop);
+        QTRY_VERIFY(!delegate->isBusy());
+        QCOMPARE(status(), QString("Firmware opened successfully ..."));
+        QCOMPARE(control<QLineEdit>("FilenameBox")->text(), good);
+    }
+
+    void fullUpdate() {
+        sim::attach();
+        launch();
+        openFile(writeFile("good.hex", goodFirmware()));
+        if (qEnvironmentVariableIsSet("ORVANTA_SCREENSHOT")) {  // for the README: scripts/take-screenshot
+            delegate->window()->grab().save(qEnvironmentVariable("ORVANTA_SCREENSHOT"));
+        }
+        QSignalSpy statuses(delegate.get(), &AppDelegate::statusChanged);
+        update();
+        QStringList shown;
+        for (const auto& call : statuses) shown << call.at(0).toString();
+        QCOMPARE(shown, QStringList({"Erasing old Firmware ...", "Writing new Firmware to Orvanta ...", "Update done ..."}));
+        QVERIFY(!updateEnabled());
+        QCOMPARE(pauses, (std::vector<std::chrono::milliseconds>{std::chrono::seconds(3), std::chrono::seconds(3)}));
+        const auto& flash = sim::device().flash;
+        for (std::size_t i = 0; i < 200; ++i) QCOMPARE(flash[0x2800 + i], static_cast<std::uint8_t>(i));
+        QCOMPARE(image("imgBootloaderPresent"), QString("ok"));
+
+        openFile(writeFile("again.hex", goodFirmware()));  // the rule applies again
+        QVERIFY(updateEnabled());
+    }
+
+    void updateFailures_data() {
+        QTest::addColumn<int>("failure");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<bool>("bootloaderStillPresent");
+        QTest::newRow("no reply") << 0 << "Update failed ... the bootloader did not answer" << true;
+        QTest::newRow("status 0") << 1 << "Update failed ... the bootloader is not ready (status 0)" << true;
+        QTest::newRow("unplugged") << 2 << "Bootloader not found ..." << false;
+        QTest::newRow("another device") << 3 << "Bootloader not found ..." << false;
+        QTest::newRow("gone while writing")
+            << 4 << "Update failed ... the block at 0x2870 could not be sent: the Orvanta holds an incomplete "
+                    "firmware, run the update again"
+            << true;
+    }
+    void updateFailures() {
+        QFETCH(int, failure);
+        QFETCH(QString, expected);
+        QFETCH(bool, bootloaderStillPresent);
+        sim::attach();
+        launch();
+        openFile(writeFile("good.hex", goodFirmware()));
+        QVERIFY(updateEnabled());
+        auto& config = sim::device().config;
+        switch (failure) {
+            case 0: config.answersStatus = false; break;
+            case 1: config.statusByte = 0; break;
+            case 2: sim::unplug(0); break;
+            case 3: sim::unplug(0); sim::attach({.productString = L"Orvanta Sensor"}); break;
+            case 4: config.goneAfterWrites = sim::device().writes + 4; break;
+        }
+        QSignalSpy statuses(delegate.get(), &AppDelegate::statusChanged);
+        update();
+        QCOMPARE(status(), expected);
+        for (const auto& call : statuses) QVERIFY(call.at(0).toString() != "Update done ...");
+        QCOMPARE(image("imgBootloaderPresent"), bootloaderStillPresent ? QString("ok") : QString("nok"));
+        QCOMPARE(image("imgFirmwareOK"), QString("ok"));  // the file stays read
+        QCOMPARE(updateEnabled(), bootloaderStillPresent);
+    }
+
+    void quittingRefusedDuringAnUpdate() {
+        sim::attach();
+        launch();
+        openFile(writeFile("good.hex", goodFirmware()));
+        gate.closed = true;
+        delegate->UpdateOrvanta();
+        QTRY_VERIFY(gate.somebodyWaits());  // held in the pause after the erase
+        QVERIFY(!control<QPushButton>("btnOpenHexFile")->isEnabled());
+        QVERIFY(!control<QAction>("actionCloseApplication")->isEnabled());
+
+        delegate->CloseApplication();
+        QVERIFY(!delegate->window()->close());
+        QVERIFY(delegate->window()->isVisible());
+        QVERIFY(delegate->window()->statusBar()->currentMessage().contains("The update must finish first"));
+
+        gate.open();
+        QTRY_VERIFY_WITH_TIMEOUT(!delegate->isBusy(), 10000);
+        QCoreApplication::processEvents();
+        QCOMPARE(status(), QString("Update done ..."));
+        QVERIFY(control<QAction>("actionCloseApplication")->isEnabled());
+    }
+
+    void plainerDeviceActions() {
+        sim::attach();
+        launch();
+        delegate->FirmwareDownload();  // no file read: must not touch the device
+        QTRY_VERIFY(!delegate->isBusy());
+        QVERIFY(sim::device().reports.empty());
+
+        delegate->ReadStatus();
+        QTRY_VERIFY(!delegate->isBusy());
+        QVERIFY(diagnostics().find("Sending status request...02 01 00 00 00 00 00 00...replyed\r\n") != std::string::npos);
+        QVERIFY(!control<QLabel>("textStatus")->isVisible());
+
+        delegate->ResetDevice();
+        QTRY_VERIFY(!delegate->isBusy());
+        QVERIFY(diagnostics().find("Sending reset command......ack\r\n") != std::string::npos);
+
+        openFile(writeFile("good.hex", goodFirmware()));
+        delegate->FirmwareDownload();
+        QTRY_VERIFY(!delegate->isBusy());
+        QCOMPARE(sim::device().erases, 1);
+        QCOMPARE(sim::device().flash[0x2800 + 199], static_cast<std::uint8_t>(199));
+    }
+
+    void bootloaderPluggedInAndOut() {
+        launch(std::chrono::milliseconds(10));
+        QCOMPARE(image("imgBootloaderPresent"), QString("nok"));
+        sim::attach();
+        QTRY_COMPARE(image("imgBootloaderPresent"), QString("ok"));
+        sim::unplug(0);
+        QTRY_COMPARE(image("imgBootloaderPresent"), QString("nok"));
+    }
+
+    void downloadLink() {
+        QDesktopServices::setUrlHandler("https", this, "openUrl");
+        launch();
+        delegate->ClickDownloadLink();
+        QDesktopServices::unsetUrlHandler("https");
+        QCOMPARE(openedUrls.size(), 1);
+        QCOMPARE(openedUrls.front().scheme(), QString("https"));
+        QVERIFY(openedUrls.front().path().endsWith("/vivu_d_software.php"));
+    }
+};
+
+QTEST_MAIN(AppDelegateTest)
+#include "AppDelegateTest.moc"
