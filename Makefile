@@ -20,7 +20,7 @@ build: deps $(BUILD)/release/build.ninja
 	cmake --build $(BUILD)/release -j $(JOBS)
 
 run: build
-	$(BUILD)/release/cli/orvanta-flash --check examples/orvanta-demo.hex
+	$(BUILD)/release/app/orvanta-updater
 
 test: deps
 	cmake -S . -B $(BUILD)/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -37,6 +37,7 @@ fuzz: deps
 
 bench: build
 	scripts/run-benchmarks $(BUILD)/release
+	scripts/measure-window $(BUILD)/release/app/orvanta-updater
 
 install: build
 	cmake --install $(BUILD)/release

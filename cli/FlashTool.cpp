@@ -23,23 +23,36 @@ struct Options {
     int waitSeconds = 0;
 };
 
+// Shows "--wait" where CLI11 would show the flag's default as "--wait{30}".
+class HelpFormatter : public CLI::Formatter {
+public:
+    std::string make_option_name(const CLI::Option* option, bool positional) const override {
+        std::string name = CLI::Formatter::make_option_name(option, positional);
+        if (const auto brace = name.find('{'); brace != std::string::npos) name.erase(brace, name.find('}') - brace + 1);
+        return name;
+    }
+};
+
 void describe(CLI::App& app, Options& options) {
-    app.description(
-        "Updates the firmware of an Orvanta in bootloader mode from an Intel HEX file.\n"
-        "  orvanta-flash FILE           read FILE and write it to the Orvanta\n"
-        "  orvanta-flash --check FILE   only read FILE and say what an update would send\n"
-        "  orvanta-flash --status       print the bootloader's status reply\n"
-        "  orvanta-flash --reset        start the firmware (after FILE: once the update is done)");
+    app.formatter(std::make_shared<HelpFormatter>());
+    app.description("Updates the firmware of an Orvanta in bootloader mode from an Intel HEX file.");
     app.add_option("FILE", options.file, "Intel HEX firmware file");
     app.add_flag("--check", options.check, "Only read FILE and summarise what an update would send");
     app.add_flag("--status", options.status, "Print the bootloader's status reply");
     app.add_flag("--reset", options.reset, "Send the reset command, which starts the firmware");
     app.add_flag("--wait{30}", options.waitSeconds, "Wait up to SECONDS (default 30) for the bootloader to appear")
-        ->type_name("[=SECONDS]")
+        ->option_text("[=SECONDS]")
         ->check(CLI::Range(0, 86400));
     app.add_flag("-v,--verbose", options.verbose, "Also print the diagnostic lines");
     app.set_version_flag("--version", std::string("orvanta-flash ") + ORVANTA_VERSION);
     app.footer(
+        "Commands:\n"
+        "  orvanta-flash FILE           read FILE and write it to the Orvanta\n"
+        "  orvanta-flash FILE --reset   the same, then start the new firmware\n"
+        "  orvanta-flash --check FILE   only read FILE and say what an update would send\n"
+        "  orvanta-flash --status       print the bootloader's status reply\n"
+        "  orvanta-flash --reset        start the firmware\n"
+        "\n"
         "Exit codes: 0 done, 1 the device failed, 2 bad firmware file,\n"
         "            3 no bootloader found or no access to it, 64 usage error,\n"
         "            130 interrupted by Ctrl-C.");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "cli/ExitCode.h"
@@ -79,6 +81,18 @@ TEST(CheckCommand, HelpAndVersion) {
     const auto version = runTool({"--version"});
     EXPECT_EQ(version.code, kExitOk);
     EXPECT_EQ(version.out.rfind("orvanta-flash ", 0), 0u);
+}
+
+// The README shows the help text; it must not drift from the tool.
+TEST(CheckCommand, ReadmeShowsTheCurrentHelp) {
+    std::ifstream file(std::string(ORVANTA_SOURCE_DIR) + "/README.md");
+    const std::string readme{std::istreambuf_iterator<char>(file), {}};
+    const std::string start = "<!-- help: the output of orvanta-flash --help, checked by the tests -->\n```\n";
+    const auto from = readme.find(start);
+    const auto to = readme.find("```\n<!-- end of help -->");
+    ASSERT_NE(from, std::string::npos);
+    ASSERT_NE(to, std::string::npos);
+    EXPECT_EQ(readme.substr(from + start.size(), to - from - start.size()), runTool({"--help"}).out);
 }
 
 }  // namespace
