@@ -5,7 +5,6 @@
 #include <iostream>
 
 #include "FlashTool.h"
-#include "bootloader/HidLibrary.h"
 
 namespace {
 
@@ -22,7 +21,6 @@ extern "C" void onInterrupt(int) {
 
 int main(int argc, char** argv) {
     std::signal(SIGINT, onInterrupt);
-    orvanta::HidLibrary hidapi;
     orvanta::cli::Console console{std::cout, std::cerr, isatty(STDERR_FILENO) == 1, {}, &interrupted};
     return orvanta::cli::runFlashTool({argv + 1, argv + argc}, console);
 }

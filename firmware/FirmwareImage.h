@@ -2,8 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <span>
 
 namespace orvanta {
@@ -14,7 +16,10 @@ inline constexpr std::uint32_t kImageSize = 0x100000;
 // The firmware data read from a HEX file, zero where no record wrote.
 class FirmwareImage {
 public:
-    FirmwareImage() : bytes_(std::make_unique<std::uint8_t[]>(kImageSize)) {}
+    // calloc hands out fresh zero pages for a block this large, so nothing is written twice.
+    FirmwareImage() : bytes_(static_cast<std::uint8_t*>(std::calloc(kImageSize, 1))) {
+        if (!bytes_) throw std::bad_alloc();
+    }
 
     // Zeroes what was written since the last clear: a small file costs little to read again.
     void clear() {
@@ -26,7 +31,12 @@ public:
     // `count` bytes at `offset`; the caller keeps them inside the image.
     void write(std::uint32_t offset, const std::uint8_t* data, std::size_t count) {
         if (count == 16) {
-            std::memcpy(bytes_.get() + offset, data, 16);  // the common record, copied inline
+            // The common record, copied inline, in the 8-byte pieces it was decoded in.
+            std::uint64_t first, second;
+            std::memcpy(&first, data, 8);
+            std::memcpy(&second, data + 8, 8);
+            std::memcpy(bytes_.get() + offset, &first, 8);
+            std::memcpy(bytes_.get() + offset + 8, &second, 8);
         } else {
             std::memcpy(bytes_.get() + offset, data, count);
         }
@@ -40,7 +50,10 @@ public:
 
 private:
     // Exactly kImageSize bytes on the heap, so that a sanitizer sees any write past the end.
-    std::unique_ptr<std::uint8_t[]> bytes_;
+    struct Free {
+        void operator()(std::uint8_t* bytes) const { std::free(bytes); }
+    };
+    std::unique_ptr<std::uint8_t[], Free> bytes_;
     std::uint32_t dirtyBegin_ = kImageSize;
     std::uint32_t dirtyEnd_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "HexFileReader.h"
 
 #include "HexDigits.h"
+#include "MappedFile.h"
 
 #include <algorithm>
 #include <array>
@@ -72,23 +73,8 @@ std::size_t HexFileReader::consume(std::string_view text, bool endOfInput) {
         }
         lfEndsPreviousLine_ = false;
 
-        // Fast path: a well-formed record that lies wholly in `text`, with room to decode wide.
-        if (c == ':' && n - pos >= kMinRecordChars) {
-            const std::uint8_t hi = hexDigitValue(base[pos + 1]);
-            const std::uint8_t lo = hexDigitValue(base[pos + 2]);
-            if (((hi | lo) & 0xF0) == 0) {
-                const std::size_t length = (hi << 4) | lo;
-                const std::size_t end = pos + kMinRecordChars + 2 * length;
-                unsigned sum = 0;
-                if (end + kHexReadSlack <= n && isLineEnd(base[end]) &&
-                    decodeHexPairs(base + pos + 1, 5 + length, record_.bytes.data(), sum)) {
-                    ++line_;
-                    readRecord(record_, (sum & 0xFF) == 0);
-                    pos = afterLineEnd(text, end, endOfInput);
-                    continue;
-                }
-            }
-        }
+        // Fast path: well-formed records that lie wholly in `text`, with room to decode wide.
+        if (c == ':' && readWholeRecords(base, n, pos)) continue;
 
         // Anything else is read character by character, which also finds what is wrong with it.
         const std::size_t limit = std::min(n, pos + kMaxLineLength + 1);
@@ -100,6 +86,44 @@ std::size_t HexFileReader::consume(std::string_view text, bool endOfInput) {
         pos = afterLineEnd(text, end, endOfInput);
     }
     return stopped_ ? n : pos;
+}
+
+bool HexFileReader::readWholeRecords(const char* base, std::size_t n, std::size_t& pos) {
+    const std::size_t start = pos;
+    while (pos + kMinRecordChars + kHexReadSlack <= n && base[pos] == ':' && !stopped_) {
+        const std::uint8_t hi = hexDigitValue(base[pos + 1]);
+        const std::uint8_t lo = hexDigitValue(base[pos + 2]);
+        if (((hi | lo) & 0xF0) != 0) break;
+        const std::size_t length = (hi << 4) | lo;
+        const std::size_t end = pos + kMinRecordChars + 2 * length;
+        unsigned sum = 0;
+        // The header and the data are decoded apart, so that the data's stores line up with
+        // the loads that copy it into the image.
+        if (end + kHexReadSlack > n || !isLineEnd(base[end]) ||
+            !decodeHexPairs(base + pos + 1, 4, record_.bytes.data(), sum) ||
+            !decodeHexPairs(base + pos + 9, length + 1, record_.bytes.data() + 4, sum)) {
+            break;
+        }
+        ++line_;
+        const bool checksumValid = (sum & 0xFF) == 0;
+        const std::uint64_t at = extendedAddress_ + record_.address();
+        if (checksumValid && record_.type() == 0 && !sink_ && at + length <= kImageSize) {
+            // The common case: a data record inside the image, without the diagnostic line.
+            if (length != 0) {
+                image_.write(static_cast<std::uint32_t>(at), record_.data(), length);
+                result_.lowestAddress = std::min(result_.lowestAddress, static_cast<std::uint32_t>(at));
+                result_.imageTopAddress = std::max(result_.imageTopAddress, static_cast<std::int32_t>(at + length));
+                result_.dataBytes += length;
+            }
+            sawDataRecord_ = true;
+            ++result_.records;
+        } else {
+            readRecord(record_, checksumValid);
+        }
+        // `end + 1` lies inside `text`: no line end pair is cut here.
+        pos = end + (base[end] == '\r' && base[end + 1] == '\n' ? 2 : 1);
+    }
+    return pos != start;
 }
 
 std::size_t HexFileReader::afterLineEnd(std::string_view text, std::size_t end, bool endOfInput) {
@@ -262,7 +286,8 @@ ReadResult HexFileReader::finish() {
 
 namespace {
 
-constexpr std::size_t kReadChunkSize = 256 * 1024;
+constexpr std::size_t kReadChunkSize = 64 * 1024;
+constexpr std::size_t kMapFilesFrom = 256 * 1024;
 
 // Runs `reader` over pieces that `fill(buffer, capacity)` provides; 0 means the end of input,
 // and a negative count a read error, whose reason `fill` leaves in `error`.
@@ -313,6 +338,11 @@ ReadResult ParseFirmware(const std::filesystem::path& path, FirmwareImage& image
     std::error_code status;
     if (std::filesystem::is_directory(path, status)) {
         reader.failFile("is a directory");
+        return reader.finish();
+    }
+    // Large files are mapped rather than copied piece by piece; both read the same.
+    if (const auto mapped = MappedFile::map(path, kMapFilesFrom)) {
+        reader.consume(mapped->text(), true);
         return reader.finish();
     }
     errno = 0;

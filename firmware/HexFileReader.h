@@ -44,6 +44,9 @@ public:
     ReadResult finish();
 
 private:
+    // Reads the well-formed records from `pos` on while they lie wholly before `n` with room to
+    // decode wide, and moves `pos` past them; false if it read none.
+    bool readWholeRecords(const char* base, std::size_t n, std::size_t& pos);
     void readLine(std::string_view line);
     void readRecord(const HexRecord& record, bool checksumValid);
     void storeRecord(const HexRecord& record);
@@ -52,7 +55,7 @@ private:
     std::size_t afterLineEnd(std::string_view text, std::size_t end, bool endOfInput);
 
     FirmwareImage& image_;
-    const DiagnosticSink& sink_;
+    DiagnosticSink sink_;
     HexRecord record_;
     ReadResult result_;
     std::uint64_t extendedAddress_ = 0;  // base address set by type 02 and 04 records

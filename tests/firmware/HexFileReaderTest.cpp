@@ -367,23 +367,32 @@ TEST(HexFileReader, UnreadableFileFails) {
     EXPECT_EQ(result.reason, "cannot open file: Permission denied");
 }
 
-TEST(HexFileReader, LargeFileReadInPieces) {
-    // A full 1 MiB image in 16-byte records crosses many read pieces and 16 address records.
-    std::string text;
-    for (std::uint32_t upper = 0; upper < 0x10; ++upper) {
-        text += test::linearAddressRecord(static_cast<std::uint16_t>(upper)) + "\r\n";
-        for (std::uint32_t low = 0; low < 0x10000; low += 16) {
-            text += dataRecord(static_cast<std::uint16_t>(low), bytesFrom(static_cast<std::uint8_t>(low >> 4), 16)) + "\r\n";
+// Files of a few pieces are read piece by piece, large ones are mapped: both read the same.
+TEST(HexFileReader, LargeFiles) {
+    for (const std::uint32_t uppers : {1u, 16u}) {  // about 180 KB, and a full 1 MiB image of 2.9 MB
+        SCOPED_TRACE(uppers);
+        std::string text;
+        for (std::uint32_t upper = 0; upper < uppers; ++upper) {
+            text += test::linearAddressRecord(static_cast<std::uint16_t>(upper)) + "\r\n";
+            for (std::uint32_t low = 0; low < 0x10000; low += 16) {
+                text += dataRecord(static_cast<std::uint16_t>(low), bytesFrom(static_cast<std::uint8_t>(low >> 4), 16)) + "\r\n";
+            }
         }
+        text += kEndOfFile + "\r\n";
+        test::TempFile file(text);
+        FirmwareImage image;
+        const auto result = ParseFirmware(file.path(), image);
+        ASSERT_TRUE(result.ok) << result.message();
+        EXPECT_EQ(result.imageTopAddress, static_cast<std::int32_t>(uppers << 16));
+        EXPECT_EQ(result.dataBytes, uppers << 16);
+        EXPECT_EQ(result.records, 1 + uppers * 4097);
+        const std::uint32_t probe = (uppers - 1) << 16 | 0xBCD5;
+        EXPECT_EQ(image[probe], static_cast<std::uint8_t>(0xBCD + 5));
+
+        FirmwareImage fromText;
+        ParseFirmwareText(text, fromText);
+        EXPECT_TRUE(std::equal(image.bytes().begin(), image.bytes().end(), fromText.bytes().begin()));
     }
-    text += kEndOfFile + "\r\n";
-    test::TempFile file(text);
-    FirmwareImage image;
-    const auto result = ParseFirmware(file.path(), image);
-    ASSERT_TRUE(result.ok) << result.message();
-    EXPECT_EQ(result.imageTopAddress, 0x100000);
-    EXPECT_EQ(result.dataBytes, kImageSize);
-    EXPECT_EQ(image[0xABCD5], static_cast<std::uint8_t>(0xBCD + 5));
 }
 
 }  // namespace
