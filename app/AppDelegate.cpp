@@ -311,7 +311,8 @@ void AppDelegate::UpdateOrvanta() {
                 startProgress();
             }
         },
-        [bar](std::uint32_t sent, std::uint32_t total) {
+        [this, bar](std::uint32_t sent, std::uint32_t total) {
+            if (sent == total) return startProgress();  // the bootloader's pause after the last block
             bar->setRange(0, static_cast<int>(total));
             bar->setValue(static_cast<int>(sent));
         });

@@ -76,7 +76,8 @@ private:
     std::mutex diagnosticsMutex;
     std::string diagnosticsText;
     std::vector<std::chrono::milliseconds> pauses;
-    PauseGate gate;
+    PauseGate gate;          // holds an update in its pauses
+    PauseGate transferGate;  // holds it inside a block's send
     QList<QUrl> openedUrls;
 
     QString writeFile(const QString& name, const std::string& content) {
@@ -139,6 +140,7 @@ private slots:
 
     void cleanup() {
         gate.open();
+        transferGate.open();
         delegate.reset();
         QCOMPARE(sim::openHandles(), 0);
     }
@@ -247,6 +249,54 @@ private slots:
         QCOMPARE(statuses.size(), 0);
         QCOMPARE(control<QLineEdit>("FilenameBox")->text(), pathBefore);
         QVERIFY(updateEnabled());
+    }
+
+    void readingThePathAgainChangesNothingInTheWindow() {
+        sim::attach();
+        launch();
+        openFile(writeFile("good.hex", goodFirmware()));
+        auto* box = control<QLineEdit>("FilenameBox");
+        box->clear();
+        QTest::keyClicks(box, folder.filePath("typed.hex"));
+        const auto before = diagnostics();
+        QSignalSpy statuses(delegate.get(), &AppDelegate::statusChanged);
+        delegate->ParseHexFile();
+        QTRY_VERIFY(!delegate->isBusy());
+        QCOMPARE(diagnostics().substr(before.size()),
+                 std::string("-->Loading Hex-File\ncannot open file: No such file or directory\n"));
+        QCOMPARE(statuses.size(), 0);
+        QCOMPARE(status(), QString("Firmware opened successfully ..."));
+        QCOMPARE(image("imgFirmwareOK"), QString("ok"));
+
+        // The image is empty now: an update must refuse rather than erase.
+        update();
+        QCOMPARE(status(), QString("Update failed ... the firmware image holds nothing to write"));
+        QCOMPARE(sim::device().erases, 0);
+    }
+
+    void progressDuringAnUpdate() {
+        sim::attach();
+        launch();
+        openFile(writeFile("good.hex", goodFirmware()));
+        gate.closed = true;
+        delegate->UpdateOrvanta();
+        QTRY_VERIFY(gate.somebodyWaits());  // the pause after the erase: waiting, no measure
+        auto* bar = control<QProgressBar>("barProgressIndicator");
+        QTRY_COMPARE(bar->maximum(), 0);
+
+        // Held while the second block goes out: the bar counts the blocks written.
+        transferGate.closed = true;
+        sim::onWrite([this](long writes) {
+            if (writes == 4) transferGate.pass();  // the status request, the erase, two blocks
+        });
+        gate.open();
+        QTRY_VERIFY(transferGate.somebodyWaits());
+        QTRY_COMPARE(bar->value(), 1);
+        QCOMPARE(bar->maximum(), 4);
+        transferGate.open();
+        QTRY_VERIFY_WITH_TIMEOUT(!delegate->isBusy(), 10000);
+        QCOMPARE(bar->maximum(), 1);  // stopped
+        QCOMPARE(bar->value(), 0);
     }
 
     void droppedFileOpens() {
