@@ -4,8 +4,6 @@
 #include "MappedFile.h"
 
 #include <algorithm>
-#include <array>
-#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -88,6 +86,13 @@ std::size_t HexFileReader::consume(std::string_view text, bool endOfInput) {
     return stopped_ ? n : pos;
 }
 
+inline void HexFileReader::storeInImage(std::uint32_t at, const std::uint8_t* data, std::size_t length) {
+    image_.write(at, data, length);
+    result_.lowestAddress = std::min(result_.lowestAddress, at);
+    result_.imageTopAddress = std::max(result_.imageTopAddress, static_cast<std::int32_t>(at + length));
+    result_.dataBytes += length;
+}
+
 bool HexFileReader::readWholeRecords(const char* base, std::size_t n, std::size_t& pos) {
     const std::size_t start = pos;
     while (pos + kMinRecordChars + kHexReadSlack <= n && base[pos] == ':' && !stopped_) {
@@ -109,12 +114,7 @@ bool HexFileReader::readWholeRecords(const char* base, std::size_t n, std::size_
         const std::uint64_t at = extendedAddress_ + record_.address();
         if (checksumValid && record_.type() == 0 && !sink_ && at + length <= kImageSize) {
             // The common case: a data record inside the image, without the diagnostic line.
-            if (length != 0) {
-                image_.write(static_cast<std::uint32_t>(at), record_.data(), length);
-                result_.lowestAddress = std::min(result_.lowestAddress, static_cast<std::uint32_t>(at));
-                result_.imageTopAddress = std::max(result_.imageTopAddress, static_cast<std::int32_t>(at + length));
-                result_.dataBytes += length;
-            }
+            if (length != 0) storeInImage(static_cast<std::uint32_t>(at), record_.data(), length);
             sawDataRecord_ = true;
             ++result_.records;
         } else {
@@ -203,12 +203,7 @@ void HexFileReader::storeRecord(const HexRecord& record) {
     const std::uint64_t start = extendedAddress_ + record.address();
     const std::uint64_t end = start + length;
     const std::uint64_t storedEnd = std::min<std::uint64_t>(end, kImageSize);
-    if (start < storedEnd) {
-        image_.write(static_cast<std::uint32_t>(start), record.data(), storedEnd - start);
-        result_.lowestAddress = std::min(result_.lowestAddress, static_cast<std::uint32_t>(start));
-        result_.imageTopAddress = std::max(result_.imageTopAddress, static_cast<std::int32_t>(storedEnd));
-        result_.dataBytes += storedEnd - start;
-    }
+    if (start < storedEnd) storeInImage(static_cast<std::uint32_t>(start), record.data(), storedEnd - start);
     if (end > storedEnd) {
         const std::uint64_t leftFrom = std::max(start, storedEnd);
         if (result_.bytesLeftOut == 0 || leftFrom < result_.firstLeftOutAddress) {

@@ -50,6 +50,7 @@ private:
     void readLine(std::string_view line);
     void readRecord(const HexRecord& record, bool checksumValid);
     void storeRecord(const HexRecord& record);
+    void storeInImage(std::uint32_t at, const std::uint8_t* data, std::size_t length);
     void writeRecordLine(const HexRecord& record, bool valid);
     void fail(std::string reason);
     std::size_t afterLineEnd(std::string_view text, std::size_t end, bool endOfInput);
