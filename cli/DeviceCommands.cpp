@@ -33,15 +33,21 @@ void pause(Console& console, std::chrono::milliseconds duration) {
 
 bool interrupted(const Console& console) { return console.interrupted != nullptr && console.interrupted->load(); }
 
-// With --wait, waits until the bootloader is listed or the time is up.
-void waitForBootloader(const DeviceOptions& options, Console& console) {
-    if (!options.waitSeconds || isBootloaderListed()) return;
+// With --wait, waits until the bootloader is listed or the time is up. False when Ctrl-C
+// ended the wait, having said so.
+bool waitForBootloader(const DeviceOptions& options, Console& console) {
+    if (!options.waitSeconds || isBootloaderListed()) return true;
     console.err << "Waiting for the bootloader (up to " << *options.waitSeconds << " s) ...\n" << std::flush;
     const long polls = *options.waitSeconds * 1000L / kWaitPoll.count();
-    for (long poll = 0; poll < polls && !interrupted(console); ++poll) {
+    for (long poll = 0; poll < polls; ++poll) {
         pause(console, kWaitPoll);
-        if (isBootloaderListed()) return;
+        if (interrupted(console)) {
+            console.err << "orvanta-flash: interrupted while waiting; nothing was sent to the Orvanta.\n";
+            return false;
+        }
+        if (isBootloaderListed()) return true;
     }
+    return true;
 }
 
 int lookupFailure(DeviceLookup lookup, Console& console) {
@@ -62,7 +68,7 @@ int lookupFailure(DeviceLookup lookup, Console& console) {
 
 // Opens the bootloader for a single command; 0 when it is open.
 int openForCommand(UsbHidDevice& device, const DeviceOptions& options, Console& console) {
-    waitForBootloader(options, console);
+    if (!waitForBootloader(options, console)) return kExitInterrupted;
     const DeviceLookup lookup = device.openBootloader();
     if (lookup != DeviceLookup::Found) return lookupFailure(lookup, console);
     device.selectBlockingReads();
@@ -102,7 +108,7 @@ int runUpdateCommand(const std::string& file, const DeviceOptions& options, Cons
     ReadResult read;
     if (const int code = readFirmwareFile(file, options.verbose, console, image, read); code != kExitOk) return code;
 
-    waitForBootloader(options, console);
+    if (!waitForBootloader(options, console)) return kExitInterrupted;
     UsbHidDevice device(sinkFor(options.verbose, console));
     ProgressPrinter printer(console);
     UpdateSettings settings;

@@ -161,6 +161,13 @@ TEST_F(DeviceCommandsTest, WaitForTheBootloader) {
     run = runTool({"--wait=2", "--status"});
     EXPECT_EQ(run.code, kExitNoBootloader);
     EXPECT_EQ(pauses.size(), 8u);  // 2 s in quarter seconds, then it gives up
+
+    pauses.clear();
+    sim::onEmptyEnumeration([this] { interrupted = true; });
+    run = runTool({"--wait", kDemo});
+    EXPECT_EQ(run.code, kExitInterrupted);
+    EXPECT_NE(run.err.find("interrupted while waiting; nothing was sent"), std::string::npos) << run.err;
+    EXPECT_EQ(pauses.size(), 1u);
 }
 
 }  // namespace
