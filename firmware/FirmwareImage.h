@@ -2,10 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <new>
 #include <span>
 
 namespace orvanta {
@@ -16,10 +14,7 @@ inline constexpr std::uint32_t kImageSize = 0x100000;
 // The firmware data read from a HEX file, zero where no record wrote.
 class FirmwareImage {
 public:
-    // calloc hands out fresh zero pages for a block this large, so nothing is written twice.
-    FirmwareImage() : bytes_(static_cast<std::uint8_t*>(std::calloc(kImageSize, 1))) {
-        if (!bytes_) throw std::bad_alloc();
-    }
+    FirmwareImage();
 
     // Zeroes what was written since the last clear: a small file costs little to read again.
     void clear() {
@@ -49,11 +44,11 @@ public:
     std::uint8_t operator[](std::size_t offset) const { return bytes_[offset]; }
 
 private:
-    // Exactly kImageSize bytes on the heap, so that a sanitizer sees any write past the end.
-    struct Free {
-        void operator()(std::uint8_t* bytes) const { std::free(bytes); }
+    // Exactly kImageSize bytes, so that a sanitizer sees any write past the end.
+    struct Release {
+        void operator()(std::uint8_t* bytes) const;
     };
-    std::unique_ptr<std::uint8_t[], Free> bytes_;
+    std::unique_ptr<std::uint8_t[], Release> bytes_;
     std::uint32_t dirtyBegin_ = kImageSize;
     std::uint32_t dirtyEnd_ = 0;
 };

@@ -101,14 +101,18 @@ bool HexFileReader::readWholeRecords(const char* base, std::size_t n, std::size_
         if (((hi | lo) & 0xF0) != 0) break;
         const std::size_t length = (hi << 4) | lo;
         const std::size_t end = pos + kMinRecordChars + 2 * length;
+        if (end + kHexReadSlack > n || !isLineEnd(base[end])) break;
+        // Header, data and checksum are decoded apart: the data's stores then line up with the
+        // loads that copy it into the image, and 16 data bytes take two wide steps, not three.
         unsigned sum = 0;
-        // The header and the data are decoded apart, so that the data's stores line up with
-        // the loads that copy it into the image.
-        if (end + kHexReadSlack > n || !isLineEnd(base[end]) ||
-            !decodeHexPairs(base + pos + 1, 4, record_.bytes.data(), sum) ||
-            !decodeHexPairs(base + pos + 9, length + 1, record_.bytes.data() + 4, sum)) {
+        const std::uint8_t checksumHi = hexDigitValue(base[end - 2]);
+        const std::uint8_t checksumLo = hexDigitValue(base[end - 1]);
+        if (!decodeHexPairs(base + pos + 1, 4, record_.bytes.data(), sum) ||
+            !decodeHexPairs(base + pos + 9, length, record_.bytes.data() + 4, sum) || ((checksumHi | checksumLo) & 0xF0) != 0) {
             break;
         }
+        record_.bytes[4 + length] = static_cast<std::uint8_t>(checksumHi << 4 | checksumLo);
+        sum += record_.bytes[4 + length];
         ++line_;
         const bool checksumValid = (sum & 0xFF) == 0;
         const std::uint64_t at = extendedAddress_ + record_.address();
