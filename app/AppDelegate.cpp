@@ -156,7 +156,7 @@ void AppDelegate::refreshControls() {
     const bool idle = !isBusy();
     ui_->btnUpdateFirmware->setEnabled(idle && updateAllowed_);
     ui_->actionUpdateOrvanta->setEnabled(idle && updateAllowed_);
-    for (QWidget* control : {static_cast<QWidget*>(ui_->btnOpenHexFile)}) control->setEnabled(idle);
+    ui_->btnOpenHexFile->setEnabled(idle);
     for (QAction* action : {ui_->actionOpenHexFile, ui_->actionParseHexFile, ui_->actionCloseApplication,
                             ui_->actionSearchOrvantaUSB, ui_->actionReadStatus, ui_->actionFirmwareDownload,
                             ui_->actionResetDevice}) {
@@ -305,12 +305,7 @@ void AppDelegate::UpdateOrvanta() {
     auto* bar = ui_->barProgressIndicator;
     auto observer = std::make_shared<QueuedUpdateObserver>(
         this,
-        [this](const QString& status) {
-            setStatus(status);
-            if (status == QLatin1String(kStatusWriting.data(), static_cast<qsizetype>(kStatusWriting.size()))) {
-                startProgress();
-            }
-        },
+        [this](const QString& status) { setStatus(status); },
         [this, bar](std::uint32_t sent, std::uint32_t total) {
             if (sent == total) return startProgress();  // the bootloader's pause after the last block
             bar->setRange(0, static_cast<int>(total));
