@@ -1,8 +1,11 @@
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+
+#include "HexRecord.h"
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -25,6 +28,16 @@ bool decodeHexPairsExact(const char* text, std::size_t pairs, std::uint8_t* out,
 
 // The portable 64-bit word decoder that decodeHexPairs falls back on without SSE2.
 bool decodeHexPairsByWord(const char* text, std::size_t pairs, std::uint8_t* out, unsigned& sum);
+
+// hexDigitValue by table, for the reader's hot loop.
+inline std::uint8_t hexDigitByTable(char c) {
+    static constexpr auto kTable = [] {
+        std::array<std::uint8_t, 256> table{};
+        for (int i = 0; i < 256; ++i) table[static_cast<std::size_t>(i)] = hexDigitValue(static_cast<char>(i));
+        return table;
+    }();
+    return kTable[static_cast<unsigned char>(c)];
+}
 
 #ifdef ORVANTA_HEX_SSE2
 

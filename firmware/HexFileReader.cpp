@@ -96,38 +96,88 @@ inline void HexFileReader::storeInImage(std::uint32_t at, const std::uint8_t* da
 bool HexFileReader::readWholeRecords(const char* base, std::size_t n, std::size_t& pos) {
     const std::size_t start = pos;
     while (pos + kMinRecordChars + kHexReadSlack <= n && base[pos] == ':' && !stopped_) {
-        const std::uint8_t hi = hexDigitValue(base[pos + 1]);
-        const std::uint8_t lo = hexDigitValue(base[pos + 2]);
+        const std::uint8_t hi = hexDigitByTable(base[pos + 1]);
+        const std::uint8_t lo = hexDigitByTable(base[pos + 2]);
         if (((hi | lo) & 0xF0) != 0) break;
         const std::size_t length = (hi << 4) | lo;
         const std::size_t end = pos + kMinRecordChars + 2 * length;
         if (end + kHexReadSlack > n || !isLineEnd(base[end])) break;
-        // Header, data and checksum are decoded apart: the data's stores then line up with the
-        // loads that copy it into the image, and 16 data bytes take two wide steps, not three.
-        unsigned sum = 0;
-        const std::uint8_t checksumHi = hexDigitValue(base[end - 2]);
-        const std::uint8_t checksumLo = hexDigitValue(base[end - 1]);
-        if (!decodeHexPairs(base + pos + 1, 4, record_.bytes.data(), sum) ||
-            !decodeHexPairs(base + pos + 9, length, record_.bytes.data() + 4, sum) || ((checksumHi | checksumLo) & 0xF0) != 0) {
-            break;
-        }
-        record_.bytes[4 + length] = static_cast<std::uint8_t>(checksumHi << 4 | checksumLo);
-        sum += record_.bytes[4 + length];
-        ++line_;
-        const bool checksumValid = (sum & 0xFF) == 0;
-        const std::uint64_t at = extendedAddress_ + record_.address();
-        if (checksumValid && record_.type() == 0 && !sink_ && at + length <= kImageSize) {
-            // The common case: a data record inside the image, without the diagnostic line.
-            if (length != 0) storeInImage(static_cast<std::uint32_t>(at), record_.data(), length);
-            sawDataRecord_ = true;
-            ++result_.records;
-        } else {
-            readRecord(record_, checksumValid);
-        }
+        if (!(length == 16 ? readSixteenByteRecord(base + pos + 1) : readRecordDigits(base + pos + 1, length))) break;
         // `end + 1` lies inside `text`: no line end pair is cut here.
         pos = end + (base[end] == '\r' && base[end + 1] == '\n' ? 2 : 1);
     }
     return pos != start;
+}
+
+bool HexFileReader::readRecordDigits(const char* digits, std::size_t length) {
+    // Header, data and checksum are decoded apart: the data's stores then line up with the
+    // loads that copy it into the image.
+    unsigned sum = 0;
+    const std::uint8_t checksumHi = hexDigitByTable(digits[8 + 2 * length]);
+    const std::uint8_t checksumLo = hexDigitByTable(digits[9 + 2 * length]);
+    if (!decodeHexPairs(digits, 4, record_.bytes.data(), sum) ||
+        !decodeHexPairs(digits + 8, length, record_.bytes.data() + 4, sum) || ((checksumHi | checksumLo) & 0xF0) != 0) {
+        return false;
+    }
+    record_.bytes[4 + length] = static_cast<std::uint8_t>(checksumHi << 4 | checksumLo);
+    sum += record_.bytes[4 + length];
+    acceptRecord((sum & 0xFF) == 0);
+    return true;
+}
+
+bool HexFileReader::readSixteenByteRecord(const char* digits) {
+#ifdef ORVANTA_HEX_SSE2
+    // The record most tools write, in three wide steps: header and data 0-3, data 4-11, data
+    // 12-15 and the checksum.
+    __m128i badFirst, badSecond, badThird;
+    const __m128i first = hex_detail::decodeSixteen(digits, badFirst);
+    const __m128i second = hex_detail::decodeSixteen(digits + 16, badSecond);
+    const __m128i third = hex_detail::decodeSixteen(digits + 32, badThird);
+    const unsigned bad = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(badFirst, badSecond))) |
+                         (static_cast<unsigned>(_mm_movemask_epi8(badThird)) & 0x3FF);
+    if (bad != 0) return false;
+    // All bytes of the record, the checksum included, add up to 0 modulo 256.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i tailOnly = _mm_and_si128(third, _mm_set_epi64x(0, 0xFF'FFFF'FFFF));  // 4 data bytes, checksum
+    const __m128i sums = _mm_add_epi64(_mm_sad_epu8(_mm_unpacklo_epi64(first, second), zero), _mm_sad_epu8(tailOnly, zero));
+    const auto sum = static_cast<unsigned>(_mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+    const bool checksumValid = (sum & 0xFF) == 0;
+
+    // Little-endian words: the record's first byte is the lowest.
+    const auto head = static_cast<std::uint64_t>(_mm_cvtsi128_si64(first));
+    const auto middle = static_cast<std::uint64_t>(_mm_cvtsi128_si64(second));
+    const auto tail = static_cast<std::uint64_t>(_mm_cvtsi128_si64(tailOnly));
+    const auto type = static_cast<std::uint8_t>(head >> 24);
+    const std::uint64_t at = extendedAddress_ + (((head >> 8) & 0xFF) << 8 | ((head >> 16) & 0xFF));
+    if (checksumValid && type == 0 && !sink_ && at + 16 <= kImageSize) {
+        ++line_;
+        const std::uint64_t data[2] = {(head >> 32) | (middle << 32), (middle >> 32) | (tail << 32)};
+        storeInImage(static_cast<std::uint32_t>(at), reinterpret_cast<const std::uint8_t*>(data), 16);
+        sawDataRecord_ = true;
+        ++result_.records;
+    } else {
+        const std::uint64_t words[3] = {head, middle, tail};
+        std::memcpy(record_.bytes.data(), words, sizeof words);
+        acceptRecord(checksumValid);
+    }
+    return true;
+#else
+    return readRecordDigits(digits, 16);
+#endif
+}
+
+void HexFileReader::acceptRecord(bool checksumValid) {
+    ++line_;
+    const std::uint64_t at = extendedAddress_ + record_.address();
+    const std::size_t length = record_.length();
+    if (checksumValid && record_.type() == 0 && !sink_ && at + length <= kImageSize) {
+        // The common case: a data record inside the image, without the diagnostic line.
+        if (length != 0) storeInImage(static_cast<std::uint32_t>(at), record_.data(), length);
+        sawDataRecord_ = true;
+        ++result_.records;
+    } else {
+        readRecord(record_, checksumValid);
+    }
 }
 
 std::size_t HexFileReader::afterLineEnd(std::string_view text, std::size_t end, bool endOfInput) {

@@ -47,6 +47,12 @@ private:
     // Reads the well-formed records from `pos` on while they lie wholly before `n` with room to
     // decode wide, and moves `pos` past them; false if it read none.
     bool readWholeRecords(const char* base, std::size_t n, std::size_t& pos);
+    // Decode the record whose digits (after the ':') start at `digits`, with room to read wide
+    // past its end; false, having read nothing, if any digit is not a hex digit.
+    bool readRecordDigits(const char* digits, std::size_t length);
+    bool readSixteenByteRecord(const char* digits);
+    // Takes the decoded record_ in.
+    void acceptRecord(bool checksumValid);
     void readLine(std::string_view line);
     void readRecord(const HexRecord& record, bool checksumValid);
     void storeRecord(const HexRecord& record);

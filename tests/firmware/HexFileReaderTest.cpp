@@ -280,6 +280,51 @@ TEST(HexFileReader, MalformedRecordsFailWherever) {
     }
 }
 
+// 16-byte records, the ones most tools write, have a path of their own when no diagnostic
+// output is asked for; each of their faults must still be found where it is.
+TEST(HexFileReader, SixteenByteRecordFaults) {
+    const std::string good = dataRecord(0x2800, bytesFrom(0x30, 16));
+    auto withCharacter = [&](std::size_t at, char c) {
+        std::string line = good;
+        line[at] = c;
+        return line;
+    };
+    std::string badChecksum = good;
+    badChecksum.back() = badChecksum.back() == '0' ? '1' : '0';
+    const std::vector<FailureCase> cases = {
+        {"checksum", badChecksum, "checksum mismatch"},
+        {"in the header", withCharacter(5, 'x'), "character 'x' at column 6 is not a hex digit"},
+        {"in the first data bytes", withCharacter(12, 'g'), "character 'g' at column 13 is not a hex digit"},
+        {"in the middle data bytes", withCharacter(24, ' '), "character 0x20 at column 25 is not a hex digit"},
+        {"in the last data bytes", withCharacter(38, ':'), "second ':' in the line, at column 39"},
+        {"in the checksum", withCharacter(42, 'Z'), "character 'Z' at column 43 is not a hex digit"},
+        {"an address record of 16 bytes", test::hexRecord(0x04, 0, bytesFrom(0, 16)),
+         "address record of type 04 must hold 2 data bytes"},
+        {"an end-of-file record of 16 bytes", test::hexRecord(0x01, 0, bytesFrom(0, 16)), "end-of-file record holds data"},
+    };
+    const std::string after = joinLines(std::vector<std::string>(4, dataRecord(0x3000, bytesFrom(0, 16))));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FirmwareImage image;
+        const auto result = ParseFirmwareText(good + "\n" + c.line + "\n" + after, image);
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.message(), "line 2: " + c.reason);
+    }
+
+    // At the top of the image, and straddling its end.
+    FirmwareImage image;
+    const auto result = ParseFirmwareText(
+        joinLines({test::linearAddressRecord(0x000F), dataRecord(0xFFE0, bytesFrom(1, 16)), dataRecord(0xFFF8, bytesFrom(1, 16)),
+                   dataRecord(0xFFF0, bytesFrom(0x40, 16)), after}),
+        image);
+    ASSERT_TRUE(result.ok) << result.message();
+    EXPECT_EQ(imageBytes(image, 0xFFFE0, 16), bytesFrom(1, 16));
+    EXPECT_EQ(imageBytes(image, 0xFFFF0, 16), bytesFrom(0x40, 16));
+    EXPECT_EQ(result.bytesLeftOut, 8u);  // the straddling record's tail
+    EXPECT_EQ(imageBytes(image, 0xFFFF8, 8), bytesFrom(0x48, 8));  // overwritten by the next record
+    EXPECT_EQ(result.imageTopAddress, 0x100000);
+}
+
 TEST(HexFileReader, FileWithoutDataFails) {
     const std::vector<FailureCase> cases = {
         {"empty", "", "file is empty"},
