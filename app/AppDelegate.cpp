@@ -13,7 +13,6 @@
 #include <QUrl>
 #include <QtConcurrent>
 #include <cstdio>
-#include <thread>
 
 #include "NamedImage.h"
 #include "QueuedUpdateObserver.h"
@@ -45,14 +44,6 @@ QString chooseWithDialog(QWidget* parent) {
     dialog.setOption(QFileDialog::ReadOnly);  // no creating folders from the dialog
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().constFirst();
-}
-
-void pauseFor(const AppServices& services, std::chrono::milliseconds duration) {
-    if (services.pause) {
-        services.pause(duration);
-    } else {
-        std::this_thread::sleep_for(duration);
-    }
 }
 
 QString tooltipFor(DeviceLookup lookup) {
@@ -316,7 +307,7 @@ void AppDelegate::UpdateOrvanta() {
         Work::Device,
         [this, observer] {
             UpdateSettings settings;
-            settings.pause = [this](std::chrono::milliseconds duration) { pauseFor(services_, duration); };
+            settings.pause = services_.pause;
             return runUpdate(*state_.currentDevice, state_.firmwareImage, state_.imageTopAddress, *observer, settings);
         },
         [this](UpdateResult result) {
@@ -340,29 +331,33 @@ void AppDelegate::UpdateOrvanta() {
         });
 }
 
+bool AppDelegate::hasOpenDevice() const {
+    return state_.currentDevice != nullptr && state_.currentDevice->handle() != nullptr;
+}
+
 void AppDelegate::FirmwareDownload() {
     // Never erases a device without an image to write.
     if (isBusy() || !state_.firmwareFileOK || !hasDataToSend(state_.imageTopAddress)) return;
-    if (state_.currentDevice == nullptr || state_.currentDevice->handle() == nullptr) return;
+    if (!hasOpenDevice()) return;
     runInBackground<bool>(
         Work::Device,
         [this] {
             UsbHidDevice& device = *state_.currentDevice;
             if (!device.ReadStatusInfo().ready() || !device.EraseFlash()) return false;
-            pauseFor(services_, std::chrono::seconds(3));
+            pauseFor(services_.pause, std::chrono::seconds(3));
             return device.DownloadFirmware(state_.firmwareImage, state_.imageTopAddress).ok();
         },
         [](bool) {});
 }
 
 void AppDelegate::ReadStatus() {
-    if (isBusy() || state_.currentDevice == nullptr || state_.currentDevice->handle() == nullptr) return;
+    if (isBusy() || !hasOpenDevice()) return;
     runInBackground<bool>(
         Work::Device, [this] { return state_.currentDevice->ReadStatusInfo().ready(); }, [](bool) {});
 }
 
 void AppDelegate::ResetDevice() {
-    if (isBusy() || state_.currentDevice == nullptr || state_.currentDevice->handle() == nullptr) return;
+    if (isBusy() || !hasOpenDevice()) return;
     runInBackground<bool>(
         Work::Device, [this] { return state_.currentDevice->ResetDevice(); }, [](bool) {});
 }

@@ -74,6 +74,7 @@ private:
     void showBootloaderLookup(DeviceLookup lookup);
     void refuseWhileBusy();
     void pollDevice();
+    bool hasOpenDevice() const;
     template <typename Result>
     void runInBackground(Work work, std::function<Result()> task, std::function<void(Result)> done);
 

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <functional>
 
+#include "bootloader/Pause.h"
 #include "firmware/DiagnosticSink.h"
 
 class QWidget;
@@ -15,7 +16,7 @@ struct AppServices {
     // Asks for a firmware file; an empty path when the user cancels.
     std::function<QString(QWidget* parent)> chooseFirmwareFile;
     // Waits during an update; empty: really sleeps.
-    std::function<void(std::chrono::milliseconds)> pause;
+    Pause pause;
     // Where the diagnostic lines go; empty: standard output.
     DiagnosticSink diagnostics;
     // How often to look whether the bootloader was plugged in or out; 0: never.

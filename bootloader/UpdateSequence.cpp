@@ -1,7 +1,6 @@
 #include "UpdateSequence.h"
 
 #include <cstdio>
-#include <thread>
 
 #include "firmware/UpdateRange.h"
 
@@ -22,15 +21,9 @@ bool cancelled(const UpdateSettings& settings) {
     return settings.cancel != nullptr && settings.cancel->load();
 }
 
-void pause(const UpdateSettings& settings, std::chrono::milliseconds duration) {
-    if (settings.pause) {
-        settings.pause(duration);
-    } else {
-        std::this_thread::sleep_for(duration);
-    }
-}
+}  // namespace
 
-std::string statusFailure(const StatusReply& reply) {
+std::string describeStatusFailure(const StatusReply& reply) {
     switch (reply.outcome) {
         case StatusReply::Outcome::SendFailed: return "the status request could not be sent";
         case StatusReply::Outcome::ReadFailed: return "the bootloader went away";
@@ -39,8 +32,6 @@ std::string statusFailure(const StatusReply& reply) {
     }
     return "the bootloader is not ready (status 0)";
 }
-
-}  // namespace
 
 std::string describeLookup(DeviceLookup lookup) {
     switch (lookup) {
@@ -69,13 +60,13 @@ UpdateResult runUpdate(UsbHidDevice& device, const FirmwareImage& image, std::in
 
     const StatusReply reply = device.ReadStatusInfo();
     if (cancelled(settings)) return failure(Outcome::Cancelled, UpdateStep::Status, "stopped before the erase", false);
-    if (!reply.ready()) return failure(Outcome::DeviceFailed, UpdateStep::Status, statusFailure(reply), false);
+    if (!reply.ready()) return failure(Outcome::DeviceFailed, UpdateStep::Status, describeStatusFailure(reply), false);
 
     observer.statusChanged(kStatusErasing);
     if (!device.EraseFlash()) {
         return failure(Outcome::DeviceFailed, UpdateStep::Erase, "the erase command could not be sent", false);
     }
-    pause(settings, settings.pauseAfterErase);
+    pauseFor(settings.pause, settings.pauseAfterErase);
     if (cancelled(settings)) return failure(Outcome::Cancelled, UpdateStep::Erase, "stopped after the erase", true);
 
     observer.statusChanged(kStatusWriting);
@@ -91,7 +82,7 @@ UpdateResult runUpdate(UsbHidDevice& device, const FirmwareImage& image, std::in
         std::snprintf(reason, sizeof reason, "the block at %#x could not be sent", transfer.failedOffset);
         return failure(Outcome::DeviceFailed, UpdateStep::Write, reason, true);
     }
-    pause(settings, settings.pauseAfterTransfer);
+    pauseFor(settings.pause, settings.pauseAfterTransfer);
 
     observer.statusChanged(kStatusDone);
     UpdateResult done;

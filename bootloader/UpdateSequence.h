@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "Pause.h"
 #include "UsbHidDevice.h"
 #include "firmware/FirmwareImage.h"
 
@@ -49,8 +50,7 @@ struct UpdateSettings {
     // The bootloader needs these after the erase and after the last block.
     std::chrono::milliseconds pauseAfterErase{3000};
     std::chrono::milliseconds pauseAfterTransfer{3000};
-    // Waits; tests replace it so that they do not sleep.
-    std::function<void(std::chrono::milliseconds)> pause;
+    Pause pause;
     // Set from elsewhere to stop the update at the next step or block.
     const std::atomic<bool>* cancel = nullptr;
 };
@@ -63,5 +63,9 @@ UpdateResult runUpdate(UsbHidDevice& device, const FirmwareImage& image, std::in
 
 // A sentence for a failed lookup, such as "no bootloader found".
 std::string describeLookup(DeviceLookup lookup);
+
+// A sentence for a status reply that does not let an update go on, such as
+// "the bootloader did not answer".
+std::string describeStatusFailure(const StatusReply& reply);
 
 }  // namespace orvanta

@@ -104,8 +104,8 @@ StatusReply UsbHidDevice::ReadStatusInfo() {
     return reply;
 }
 
-bool UsbHidDevice::sendCommand(std::uint8_t command, const char* request, const char* success) {
-    CommandReport report = commandReport(static_cast<Command>(command));
+bool UsbHidDevice::sendCommand(Command command, const char* request, const char* success) {
+    CommandReport report = commandReport(command);
     diagnose(request);
     const bool sent = send(report.data());
     diagnose(sent ? success : "...failed\r\n");
@@ -113,11 +113,11 @@ bool UsbHidDevice::sendCommand(std::uint8_t command, const char* request, const 
 }
 
 bool UsbHidDevice::EraseFlash() {
-    return sendCommand(static_cast<std::uint8_t>(Command::Erase), "Sending erase command...", "...erased\r\n");
+    return sendCommand(Command::Erase, "Sending erase command...", "...erased\r\n");
 }
 
 bool UsbHidDevice::ResetDevice() {
-    return sendCommand(static_cast<std::uint8_t>(Command::Reset), "Sending reset command...", "...ack\r\n");
+    return sendCommand(Command::Reset, "Sending reset command...", "...ack\r\n");
 }
 
 TransferResult UsbHidDevice::DownloadFirmware(const FirmwareImage& image, std::int32_t imageTopAddress,

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "CommandReport.h"
 #include "firmware/DiagnosticSink.h"
 #include "firmware/FirmwareImage.h"
 
@@ -87,7 +88,7 @@ public:
 
 private:
     bool send(const std::uint8_t* report);
-    bool sendCommand(std::uint8_t command, const char* request, const char* success);
+    bool sendCommand(Command command, const char* request, const char* success);
     void diagnose(std::string_view text) const;
 
     DiagnosticSink sink_;

@@ -5,6 +5,8 @@
 #include <functional>
 #include <ostream>
 
+#include "bootloader/Pause.h"
+
 namespace orvanta::cli {
 
 // Where the tool speaks, and what it takes from its surroundings.
@@ -12,8 +14,7 @@ struct Console {
     std::ostream& out;  // results, and the diagnostic lines with --verbose
     std::ostream& err;  // messages and progress
     bool errIsTerminal = false;
-    // Waits; tests replace it so that they do not sleep. Empty: really sleep.
-    std::function<void(std::chrono::milliseconds)> pause = {};
+    Pause pause = {};
     // Set by Ctrl-C.
     const std::atomic<bool>* interrupted = nullptr;
 };

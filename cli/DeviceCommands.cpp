@@ -1,7 +1,6 @@
 #include "DeviceCommands.h"
 
 #include <cstdio>
-#include <thread>
 
 #include "CheckCommand.h"
 #include "ExitCode.h"
@@ -23,14 +22,6 @@ DiagnosticSink sinkFor(bool verbose, Console& console) {
     return [&console](std::string_view text) { console.out << text << std::flush; };
 }
 
-void pause(Console& console, std::chrono::milliseconds duration) {
-    if (console.pause) {
-        console.pause(duration);
-    } else {
-        std::this_thread::sleep_for(duration);
-    }
-}
-
 bool interrupted(const Console& console) { return console.interrupted != nullptr && console.interrupted->load(); }
 
 // With --wait, waits until the bootloader is listed or the time is up. False when Ctrl-C
@@ -40,7 +31,7 @@ bool waitForBootloader(const DeviceOptions& options, Console& console) {
     console.err << "Waiting for the bootloader (up to " << *options.waitSeconds << " s) ...\n" << std::flush;
     const long polls = *options.waitSeconds * 1000L / kWaitPoll.count();
     for (long poll = 0; poll < polls; ++poll) {
-        pause(console, kWaitPoll);
+        pauseFor(console.pause, kWaitPoll);
         if (interrupted(console)) {
             console.err << "orvanta-flash: interrupted while waiting; nothing was sent to the Orvanta.\n";
             return false;
@@ -130,10 +121,7 @@ int runStatusCommand(const DeviceOptions& options, Console& console) {
     if (const int code = openForCommand(device, options, console); code != kExitOk) return code;
     const StatusReply reply = device.ReadStatusInfo();
     if (reply.outcome != StatusReply::Outcome::Replied) {
-        const char* why = reply.outcome == StatusReply::Outcome::NoReply  ? "the bootloader did not answer"
-                          : reply.outcome == StatusReply::Outcome::SendFailed ? "the status request could not be sent"
-                                                                              : "the bootloader went away";
-        console.err << "orvanta-flash: " << why << ".\n";
+        console.err << "orvanta-flash: " << describeStatusFailure(reply) << ".\n";
         return kExitDeviceFailed;
     }
     char bytes[32];

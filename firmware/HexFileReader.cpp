@@ -149,16 +149,12 @@ bool HexFileReader::readSixteenByteRecord(const char* digits) {
     const auto tail = static_cast<std::uint64_t>(_mm_cvtsi128_si64(tailOnly));
     const auto type = static_cast<std::uint8_t>(head >> 24);
     const std::uint64_t at = extendedAddress_ + (((head >> 8) & 0xFF) << 8 | ((head >> 16) & 0xFF));
-    if (checksumValid && type == 0 && !sink_ && at + 16 <= kImageSize) {
-        ++line_;
-        const std::uint64_t data[2] = {(head >> 32) | (middle << 32), (middle >> 32) | (tail << 32)};
-        storeInImage(static_cast<std::uint32_t>(at), reinterpret_cast<const std::uint8_t*>(data), 16);
-        sawDataRecord_ = true;
-        ++result_.records;
-    } else {
+    const std::uint64_t data[2] = {(head >> 32) | (middle << 32), (middle >> 32) | (tail << 32)};
+    ++line_;
+    if (!storeCommonRecord(checksumValid, type, at, reinterpret_cast<const std::uint8_t*>(data), 16)) {
         const std::uint64_t words[3] = {head, middle, tail};
         std::memcpy(record_.bytes.data(), words, sizeof words);
-        acceptRecord(checksumValid);
+        readRecord(record_, checksumValid);
     }
     return true;
 #else
@@ -168,16 +164,19 @@ bool HexFileReader::readSixteenByteRecord(const char* digits) {
 
 void HexFileReader::acceptRecord(bool checksumValid) {
     ++line_;
-    const std::uint64_t at = extendedAddress_ + record_.address();
-    const std::size_t length = record_.length();
-    if (checksumValid && record_.type() == 0 && !sink_ && at + length <= kImageSize) {
-        // The common case: a data record inside the image, without the diagnostic line.
-        if (length != 0) storeInImage(static_cast<std::uint32_t>(at), record_.data(), length);
-        sawDataRecord_ = true;
-        ++result_.records;
-    } else {
+    if (!storeCommonRecord(checksumValid, record_.type(), extendedAddress_ + record_.address(), record_.data(),
+                           record_.length())) {
         readRecord(record_, checksumValid);
     }
+}
+
+bool HexFileReader::storeCommonRecord(bool checksumValid, std::uint8_t type, std::uint64_t at,
+                                      const std::uint8_t* data, std::size_t length) {
+    if (!checksumValid || type != 0 || sink_ || at + length > kImageSize) return false;
+    if (length != 0) storeInImage(static_cast<std::uint32_t>(at), data, length);
+    sawDataRecord_ = true;
+    ++result_.records;
+    return true;
 }
 
 std::size_t HexFileReader::afterLineEnd(std::string_view text, std::size_t end, bool endOfInput) {
@@ -292,7 +291,6 @@ void HexFileReader::writeRecordLine(const HexRecord& record, bool valid) {
 
 void HexFileReader::fail(std::string reason) {
     stopped_ = true;
-    result_.ok = false;
     result_.line = line_;
     result_.reason = std::move(reason);
     failed_ = true;

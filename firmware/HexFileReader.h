@@ -53,6 +53,10 @@ private:
     bool readSixteenByteRecord(const char* digits);
     // Takes the decoded record_ in.
     void acceptRecord(bool checksumValid);
+    // The common case, a valid data record inside the image with no diagnostic output, stored
+    // without the general path; false when the record must take that path.
+    bool storeCommonRecord(bool checksumValid, std::uint8_t type, std::uint64_t at, const std::uint8_t* data,
+                           std::size_t length);
     void readLine(std::string_view line);
     void readRecord(const HexRecord& record, bool checksumValid);
     void storeRecord(const HexRecord& record);
