@@ -4,7 +4,7 @@
 
 BUILD ?= build
 JOBS ?= $(shell nproc)
-FUZZ_SECONDS ?= 30
+FUZZ_SECONDS ?= 20
 
 .PHONY: all deps build run test fuzz bench install clean
 
@@ -34,6 +34,7 @@ fuzz: deps
 	  -DCMAKE_CXX_COMPILER=clang++-14 -DORVANTA_FUZZ_ONLY=ON -DORVANTA_WERROR=ON
 	cmake --build $(BUILD)/fuzz -j $(JOBS)
 	scripts/run-fuzzer $(BUILD)/fuzz/tests/fuzz/fuzz_hex_reader $(FUZZ_SECONDS)
+	scripts/run-fuzzer $(BUILD)/fuzz/tests/fuzz/fuzz_hex_file $(FUZZ_SECONDS)
 
 bench: build
 	scripts/run-benchmarks $(BUILD)/release

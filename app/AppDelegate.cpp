@@ -271,7 +271,13 @@ void AppDelegate::openFirmwareFile(const QString& path) {
                 services_.diagnostics("nothing to write: no data at or above 0x2800\n");
                 result.reason = "nothing to write: no data at or above 0x2800";
             }
-            setStatus(state_.firmwareFileOK ? kOpened : kCorrupt);
+            QString status = state_.firmwareFileOK ? kOpened : kCorrupt;
+            if (state_.firmwareFileOK && !result.warnings.empty()) {
+                QStringList notes;
+                for (const auto& warning : result.warnings) notes << QString::fromStdString(warning);
+                status += tr(" Note: %1.").arg(notes.join(QStringLiteral("; ")));
+            }
+            setStatus(status);
             ui_->textStatus->setToolTip(state_.firmwareFileOK ? QString() : QString::fromStdString(result.message()));
             showNamedImage(ui_->imgFirmwareOK, state_.firmwareFileOK ? QStringLiteral("ok") : QStringLiteral("nok"));
             ui_->imgFirmwareOK->setToolTip(state_.firmwareFileOK ? tr("The firmware file was read")

@@ -1,7 +1,9 @@
 #include "CheckCommand.h"
 
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 
 #include "ExitCode.h"
 #include "firmware/HexFileReader.h"
@@ -19,6 +21,7 @@ int readFirmwareFile(const std::string& file, bool verbose, Console& console, Fi
                     << result.reason << '\n';
         return kExitBadFile;
     }
+    for (const auto& warning : result.warnings) console.err << "warning: " << warning << '\n';
     if (!hasDataToSend(result.imageTopAddress)) {
         char limit[16];
         std::snprintf(limit, sizeof limit, "%#" PRIx32, kFirstSentOffset);
@@ -34,6 +37,7 @@ int runCheck(const std::string& file, bool verbose, Console& console) {
     if (const int code = readFirmwareFile(file, verbose, console, image, result); code != kExitOk) {
         return code;
     }
+    errno = 0;
     char summary[256];
     std::snprintf(summary, sizeof summary,
                   "%zu records, %zu data bytes from 0x%06" PRIX32 " to 0x%06" PRIX32
@@ -46,7 +50,14 @@ int runCheck(const std::string& file, bool verbose, Console& console) {
                       result.bytesLeftOut, result.firstLeftOutAddress);
         console.out << summary;
     }
-    console.out << '\n';
+    console.out << '\n' << std::flush;
+    if (!console.out) {
+        // A summary that did not arrive must not pass for one that did.
+        const int error = errno;
+        console.err << "orvanta-flash: the summary could not be written"
+                    << (error != 0 ? std::string(": ") + std::strerror(error) : std::string()) << '\n';
+        return kExitOutputFailed;
+    }
     return kExitOk;
 }
 

@@ -25,19 +25,17 @@ public:
 
     // `count` bytes at `offset`; the caller keeps them inside the image.
     void write(std::uint32_t offset, const std::uint8_t* data, std::size_t count) {
-        if (count == 16) {
-            // The common record, copied inline, in the 8-byte pieces it was decoded in.
-            std::uint64_t first, second;
-            std::memcpy(&first, data, 8);
-            std::memcpy(&second, data + 8, 8);
-            std::memcpy(bytes_.get() + offset, &first, 8);
-            std::memcpy(bytes_.get() + offset + 8, &second, 8);
-        } else {
-            std::memcpy(bytes_.get() + offset, data, count);
-        }
+        std::memcpy(bytes_.get() + offset, data, count);
         if (offset < dirtyBegin_) dirtyBegin_ = offset;
         if (offset + count > dirtyEnd_) dirtyEnd_ = static_cast<std::uint32_t>(offset + count);
     }
+
+    // The span of offsets written since the last clear, from `begin` up to `end`; empty if none.
+    struct Range {
+        std::uint32_t begin;
+        std::uint32_t end;
+    };
+    Range writtenRange() const { return dirtyEnd_ > dirtyBegin_ ? Range{dirtyBegin_, dirtyEnd_} : Range{0, 0}; }
 
     const std::uint8_t* data() const { return bytes_.get(); }
     std::span<const std::uint8_t> bytes() const { return {bytes_.get(), kImageSize}; }

@@ -2,21 +2,32 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "DiagnosticSink.h"
 #include "FirmwareImage.h"
 #include "HexRecord.h"
+#include "OverwriteTracker.h"
 #include "ReadResult.h"
 
 namespace orvanta {
 
 // Reads an Intel HEX file into `image`, which it clears first. Every non-empty line must be one
 // whole record; CR, LF and CR LF each end a line. The end-of-file record ends the reading.
-// Diagnostic lines (one per record, and the reason of a failure) go to `sink` when it is set.
+// Diagnostic lines (one per record, the warnings, and the reason of a failure) go to `sink`
+// when it is set. The file is opened once and read in pieces, whatever kind of file it is.
 ReadResult ParseFirmware(const std::filesystem::path& path, FirmwareImage& image,
                          const DiagnosticSink& sink = {});
+
+// Fills `buffer` with up to `capacity` bytes of input and returns their count: 0 at the end of
+// the input, -1 on a read error, with its reason in `error`.
+using ReadPiece = std::function<std::ptrdiff_t(char* buffer, std::size_t capacity, std::string& error)>;
+
+// The same over input that `read` gives, in pieces of at most `pieceSize` bytes.
+ReadResult ParseFirmwarePieces(const ReadPiece& read, std::size_t pieceSize, FirmwareImage& image,
+                               const DiagnosticSink& sink = {});
 
 // The same over text in memory. A nonzero `chunkSize` feeds it in pieces of that size, as a file
 // is read; the result does not depend on it.
@@ -28,6 +39,10 @@ class HexFileReader {
 public:
     // ':' and the byte pairs of length, address, type, 255 data bytes and checksum.
     static constexpr std::size_t kMaxLineLength = 1 + 2 * (1 + 2 + 1 + HexRecord::kMaxDataBytes + 1);
+    // Overwrites named one by one; the rest are counted.
+    static constexpr std::size_t kNamedOverwrites = 5;
+    // Text after the end-of-file record is only counted, and only this far.
+    static constexpr std::size_t kTrailingTextLimit = 1 << 20;
 
     HexFileReader(FirmwareImage& image, const DiagnosticSink& sink);
 
@@ -35,7 +50,7 @@ public:
     // an unfinished line of at most kMaxLineLength bytes, is to be offered again with what follows.
     std::size_t consume(std::string_view text, bool endOfInput);
 
-    // Failed, or met the end-of-file record: no further input is wanted.
+    // Failed, or read as far as it reads: no further input is wanted.
     bool stopped() const { return stopped_; }
 
     // Fails the reading for a reason that concerns the whole file, such as a read error.
@@ -44,36 +59,32 @@ public:
     ReadResult finish();
 
 private:
-    // Reads the well-formed records from `pos` on while they lie wholly before `n` with room to
-    // decode wide, and moves `pos` past them; false if it read none.
-    bool readWholeRecords(const char* base, std::size_t n, std::size_t& pos);
-    // Decode the record whose digits (after the ':') start at `digits`, with room to read wide
-    // past its end; false, having read nothing, if any digit is not a hex digit.
-    bool readRecordDigits(const char* digits, std::size_t length);
-    bool readSixteenByteRecord(const char* digits);
-    // Takes the decoded record_ in.
-    void acceptRecord(bool checksumValid);
-    // The common case, a valid data record inside the image with no diagnostic output, stored
-    // without the general path; false when the record must take that path.
-    bool storeCommonRecord(bool checksumValid, std::uint8_t type, std::uint64_t at, const std::uint8_t* data,
-                           std::size_t length);
+    // Every line, empty or not, goes through here.
     void readLine(std::string_view line);
-    void readRecord(const HexRecord& record, bool checksumValid);
+    void readRecord(const HexRecord& record);
     void storeRecord(const HexRecord& record);
-    void storeInImage(std::uint32_t at, const std::uint8_t* data, std::size_t length);
-    void writeRecordLine(const HexRecord& record, bool valid);
-    void fail(std::string reason);
+    std::size_t skipTrailingText(std::string_view text, std::size_t pos);
     std::size_t afterLineEnd(std::string_view text, std::size_t end, bool endOfInput);
+    void writeRecordLine(const HexRecord& record, bool valid);
+    void warn(std::string warning);
+    void fail(std::string reason);
 
     FirmwareImage& image_;
     DiagnosticSink sink_;
     HexRecord record_;
     ReadResult result_;
+    OverwriteTracker overwrites_;
+    std::size_t overwritingLines_ = 0;
     std::uint64_t extendedAddress_ = 0;  // base address set by type 02 and 04 records
+    bool segmented_ = false;             // that base came from a type 02 record
     std::size_t line_ = 0;
     bool sawInput_ = false;
     bool lfEndsPreviousLine_ = false;  // a CR ended the last piece; an LF after it is its pair
     bool sawDataRecord_ = false;
+    bool sawEndOfFile_ = false;
+    std::size_t trailingLines_ = 0;      // lines with text after the end-of-file record
+    std::size_t trailingBytes_ = 0;
+    bool trailingLineCounted_ = false;
     bool stopped_ = false;
     bool failed_ = false;
 };

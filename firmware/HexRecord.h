@@ -19,8 +19,8 @@ enum class RecordType : std::uint8_t {
 struct HexRecord {
     static constexpr std::size_t kMaxDataBytes = 255;
 
-    // Length, address (high byte first), type, data, checksum; then room for wide decoding.
-    std::array<std::uint8_t, 4 + kMaxDataBytes + 1 + 16> bytes{};
+    // Length, address (high byte first), type, data, checksum.
+    std::array<std::uint8_t, 4 + kMaxDataBytes + 1> bytes{};
 
     constexpr std::uint8_t length() const { return bytes[0]; }
     constexpr std::uint16_t address() const { return static_cast<std::uint16_t>((bytes[1] << 8) | bytes[2]); }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace orvanta {
 
@@ -25,6 +26,9 @@ struct ReadResult {
     // Data addressed outside the image (configuration areas the bootloader cannot write).
     std::size_t bytesLeftOut = 0;
     std::uint64_t firstLeftOutAddress = 0;
+
+    // What read but looks wrong: a file cut short, text after its end, data written twice.
+    std::vector<std::string> warnings;
 
     // "line 126: checksum mismatch", or the reason alone when no line is concerned.
     std::string message() const {

@@ -242,6 +242,11 @@ private slots:
         openFile(writeFile("low.hex", test::joinLines({test::dataRecord(0x0100, {1, 2})})));
         QCOMPARE(status(), QString("Firmware file corrupt ..."));
 
+        // A file that reads with a warning says so after the verdict.
+        openFile(writeFile("cut.hex", test::joinLines({test::dataRecord(0x2800, {1, 2})})));
+        QCOMPARE(status(), QString("Firmware opened successfully ... Note: no end-of-file record: the file may be cut short."));
+        QVERIFY(updateEnabled());
+
         openFile(good);
         const QString pathBefore = control<QLineEdit>("FilenameBox")->text();
         statuses.clear();

@@ -6,6 +6,7 @@
 
 #include "cli/ExitCode.h"
 #include "cli/FlashTool.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/HexText.h"
 #include "tests/support/TempFile.h"
 
@@ -63,6 +64,24 @@ TEST(CheckCommand, BadFilesExitWithTwo) {
         EXPECT_EQ(run.err, c.err);
         EXPECT_EQ(run.out, "");
     }
+}
+
+TEST(CheckCommand, WarningsGoToStandardError) {
+    test::TempFile cut(test::joinLines({test::dataRecord(0x2800, {1, 2}), test::dataRecord(0x2801, {3})}));
+    const auto run = runTool({"--check", cut.string()});
+    EXPECT_EQ(run.code, kExitOk);
+    EXPECT_EQ(run.err,
+              "warning: line 2 overwrites 1 byte at 0x2801 written by line 1\n"
+              "warning: no end-of-file record: the file may be cut short\n");
+}
+
+// The real tool, with its output on a full disk: the summary is lost, and the exit code says so.
+TEST(CheckCommand, OutputThatCannotBeWrittenExitsWith74) {
+    test::TempFile errors("");
+    test::ChildProcess tool({ORVANTA_FLASH_TOOL, "--check", kDemo}, {"/dev/null", "/dev/full", errors.string()});
+    EXPECT_EQ(tool.wait(), kExitOutputFailed);
+    EXPECT_EQ(test::readWholeFile(errors.string()),
+              "orvanta-flash: the summary could not be written: No space left on device\n");
 }
 
 TEST(CheckCommand, UsageErrorsExitWith64) {

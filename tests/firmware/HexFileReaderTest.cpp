@@ -4,8 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <algorithm>
+#include <cstring>
 #include <fstream>
+#include <thread>
 
 #include "tests/support/HexText.h"
 #include "tests/support/TempFile.h"
@@ -51,7 +55,8 @@ TEST(HexFileReader, WorkedExampleAndItsDiagnosticLine) {
     ASSERT_TRUE(result.ok) << result.message();
     EXPECT_EQ(capture.text,
               "-->Loading Hex-File\n"
-              "Data length 03 at address 000030:02337AFFFFFFFFFFFFFFFFFFFFFFFFFF - Datablock valid\n");
+              "Data length 03 at address 000030:02337AFFFFFFFFFFFFFFFFFFFFFFFFFF - Datablock valid\n"
+              "warning: no end-of-file record: the file may be cut short\n");
     EXPECT_EQ(imageBytes(image, 0x30, 3), (std::vector<std::uint8_t>{0x02, 0x33, 0x7A}));
     EXPECT_TRUE(isAllZero(image, 0, 0x30));
     EXPECT_TRUE(isAllZero(image, 0x33));
@@ -219,8 +224,121 @@ TEST(HexFileReader, EndOfFileRecordEndsTheReading) {
     const auto result = ParseFirmwareText(
         joinLines({dataRecord(0x2800, {1, 2, 3}), kEndOfFile, "garbage after the end", dataRecord(0x3000, {9})}), image);
     ASSERT_TRUE(result.ok) << result.message();
+    EXPECT_EQ(result.warnings, std::vector<std::string>{"2 lines after the end-of-file record were not read"});
     EXPECT_EQ(result.imageTopAddress, 0x2803);
     EXPECT_EQ(image[0x3000], 0);
+}
+
+// Under a type 02 base a record's address wraps within its 64 KiB segment, where other tools
+// carry it on: a record that crosses the segment's end is refused. Under type 04 it carries on.
+TEST(HexFileReader, RecordsCrossingTheEndOfTheirSegment) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines;
+        std::string reason;  // empty: reads
+    };
+    const std::vector<Case> cases = {
+        {"type 02, crossing", {test::segmentAddressRecord(0x0280), dataRecord(0xFFF8, bytesFrom(1, 16))},
+         "data record crosses the end of its 64 KiB segment"},
+        {"type 02, ending at the segment's end", {test::segmentAddressRecord(0x0280), dataRecord(0xFFF0, bytesFrom(1, 16))}, ""},
+        {"type 02 of 0, crossing", {dataRecord(0x2800, {1}), test::segmentAddressRecord(0), dataRecord(0xFFFF, {1, 2})},
+         "data record crosses the end of its 64 KiB segment"},
+        {"type 04, crossing", {test::linearAddressRecord(0), dataRecord(0xFFF8, bytesFrom(1, 16))}, ""},
+        {"no base record, crossing", {dataRecord(0xFFF8, bytesFrom(1, 16))}, ""},
+        {"type 04 after type 02", {test::segmentAddressRecord(0x0280), test::linearAddressRecord(0), dataRecord(0xFFF8, bytesFrom(1, 16))}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FirmwareImage image;
+        auto lines = c.lines;
+        lines.push_back(kEndOfFile);
+        const auto result = ParseFirmwareText(joinLines(lines), image);
+        if (c.reason.empty()) {
+            ASSERT_TRUE(result.ok) << result.message();
+        } else {
+            EXPECT_FALSE(result.ok);
+            EXPECT_EQ(result.message(), "line " + std::to_string(c.lines.size()) + ": " + c.reason);
+            EXPECT_TRUE(isAllZero(image));
+        }
+    }
+    // Carried on linearly, as the tools that write such files mean it.
+    FirmwareImage image;
+    ASSERT_TRUE(ParseFirmwareText(joinLines({dataRecord(0xFFF8, bytesFrom(1, 16)), kEndOfFile}), image).ok);
+    EXPECT_EQ(imageBytes(image, 0xFFF8, 16), bytesFrom(1, 16));
+}
+
+// None of these fails the reading; each gives one warning, in the result and as a diagnostic line.
+TEST(HexFileReader, WarningsForFilesCutShortGluedOrOverlapping) {
+    const std::string first = dataRecord(0x7FF0, bytesFrom(1, 16));
+    const std::string later = dataRecord(0x7FFE, {0xAA, 0xBB});  // changes the last two bytes of `first`
+    const std::string same = dataRecord(0x7FFE, {15, 16});       // writes them again, unchanged
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::string> warnings;
+    };
+    std::vector<std::string> manyOverwrites = {first};
+    for (int i = 0; i < 8; ++i) manyOverwrites.push_back(dataRecord(0x7FF0, bytesFrom(static_cast<std::uint8_t>(0x20 * (i + 1)), 16)));
+    manyOverwrites.push_back(kEndOfFile);
+    const std::vector<Case> cases = {
+        {"a whole file", joinLines({first, kEndOfFile}), {}},
+        {"no end-of-file record", joinLines({first}), {"no end-of-file record: the file may be cut short"}},
+        {"no end-of-file record, no line end", first, {"no end-of-file record: the file may be cut short"}},
+        {"lines after the end", joinLines({first, kEndOfFile, "", first, "  ", "garbage", kEndOfFile}, "\r\n"),
+         {"3 lines after the end-of-file record were not read"}},
+        {"one line after the end", joinLines({first, kEndOfFile, "x"}), {"1 line after the end-of-file record was not read"}},
+        {"only empty lines after the end", joinLines({first, kEndOfFile, "", "", ""}), {}},
+        {"an overwrite", joinLines({first, "", "", later, kEndOfFile}),
+         {"line 4 overwrites 2 bytes at 0x7FFE written by line 1"}},
+        {"the same bytes again", joinLines({first, same, kEndOfFile}), {}},
+        {"an overwrite of one byte of a later line",
+         joinLines({first, dataRecord(0x7FFF, {0x10}), dataRecord(0x7FFF, {0x11}), kEndOfFile}),
+         {"line 3 overwrites 1 byte at 0x7FFF written by line 2"}},
+        {"many overwrites", joinLines(manyOverwrites),
+         {"line 2 overwrites 16 bytes at 0x7FF0 written by line 1", "line 3 overwrites 16 bytes at 0x7FF0 written by line 2",
+          "line 4 overwrites 16 bytes at 0x7FF0 written by line 3", "line 5 overwrites 16 bytes at 0x7FF0 written by line 4",
+          "line 6 overwrites 16 bytes at 0x7FF0 written by line 5", "3 more lines overwrite data of earlier lines"}},
+        {"outside the image, written twice",
+         joinLines({first, test::linearAddressRecord(0x0010), dataRecord(0, {1}), dataRecord(0, {2}), kEndOfFile}), {}},
+        {"all at once", joinLines({first, later, kEndOfFile, "junk"}),
+         {"line 2 overwrites 2 bytes at 0x7FFE written by line 1", "1 line after the end-of-file record was not read"}},
+    };
+    for (const auto& c : cases) {
+        for (std::size_t chunk : {0, 1, 7, 4096}) {
+            SCOPED_TRACE(std::string(c.name) + ", pieces of " + std::to_string(chunk));
+            FirmwareImage image;
+            Capture capture;
+            const auto result = ParseFirmwareText(c.text, image, capture.sink(), chunk);
+            ASSERT_TRUE(result.ok) << result.message();
+            EXPECT_EQ(result.warnings, c.warnings);
+            for (const auto& warning : c.warnings) {
+                EXPECT_NE(capture.text.find("warning: " + warning + "\n"), std::string::npos) << capture.text;
+            }
+        }
+    }
+    // The later record wins.
+    FirmwareImage image;
+    ASSERT_TRUE(ParseFirmwareText(joinLines({first, later, kEndOfFile}), image).ok);
+    EXPECT_EQ(imageBytes(image, 0x7FFD, 3), (std::vector<std::uint8_t>{14, 0xAA, 0xBB}));
+}
+
+TEST(HexFileReader, EndlessTextAfterTheEndIsNotReadToItsEnd) {
+    std::size_t offered = 0;
+    const std::string head = joinLines({dataRecord(0x2800, {1}), kEndOfFile});
+    FirmwareImage image;
+    const auto result = ParseFirmwarePieces(
+        [&](char* out, std::size_t capacity, std::string&) {
+            const std::string_view text = offered == 0 ? std::string_view(head) : std::string_view("more junk\n");
+            const std::size_t count = std::min(capacity, text.size());
+            std::memcpy(out, text.data(), count);
+            offered += count;
+            return static_cast<std::ptrdiff_t>(count);
+        },
+        4096, image);
+    ASSERT_TRUE(result.ok) << result.message();
+    EXPECT_LT(offered, 2u * HexFileReader::kTrailingTextLimit);
+    ASSERT_EQ(result.warnings.size(), 1u);
+    EXPECT_EQ(result.warnings[0].rfind("more than ", 0), 0u) << result.warnings[0];
 }
 
 TEST(HexFileReader, StartAddressRecordsAreAcceptedAndIgnored) {
@@ -260,6 +378,10 @@ TEST(HexFileReader, MalformedRecordsFailWherever) {
         {"type 04 with one byte", test::hexRecord(0x04, 0, {1}), "address record of type 04 must hold 2 data bytes"},
         {"type 02 with three bytes", test::hexRecord(0x02, 0, {1, 2, 3}), "address record of type 02 must hold 2 data bytes"},
         {"end of file with data", test::hexRecord(0x01, 0, {1}), "end-of-file record holds data"},
+        {"type 03 with two bytes", test::hexRecord(0x03, 0, {0, 1}), "start address record of type 03 must hold 4 data bytes"},
+        {"type 05 with five bytes", test::hexRecord(0x05, 0, bytesFrom(0, 5)),
+         "start address record of type 05 must hold 4 data bytes"},
+        {"type 05 with none", test::hexRecord(0x05, 0, {}), "start address record of type 05 must hold 4 data bytes"},
     };
     for (const auto& c : cases) {
         for (const bool last : {false, true}) {
@@ -280,8 +402,7 @@ TEST(HexFileReader, MalformedRecordsFailWherever) {
     }
 }
 
-// 16-byte records, the ones most tools write, have a path of their own when no diagnostic
-// output is asked for; each of their faults must still be found where it is.
+// 16-byte records are the ones most tools write; each of their faults is found where it is.
 TEST(HexFileReader, SixteenByteRecordFaults) {
     const std::string good = dataRecord(0x2800, bytesFrom(0x30, 16));
     auto withCharacter = [&](std::size_t at, char c) {
@@ -402,6 +523,86 @@ TEST(HexFileReader, FilesThatCannotBeRead) {
     }
 }
 
+// A FIFO is opened once, so its writer's text arrives whether it opened first or last.
+TEST(HexFileReader, ReadsFromAFifo) {
+    const std::string text = joinLines(kSmallFirmware);
+    for (const bool writerFirst : {true, false}) {
+        SCOPED_TRACE(writerFirst ? "writer opens first" : "reader opens first");
+        test::TempFile folder("");
+        const auto fifo = folder.folder() / "pipe.hex";
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        std::thread writer([&] {
+            if (!writerFirst) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            std::ofstream(fifo, std::ios::binary) << text;
+        });
+        if (writerFirst) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        FirmwareImage image;
+        const auto result = ParseFirmware(fifo, image);
+        writer.join();
+        ASSERT_TRUE(result.ok) << result.message();
+        EXPECT_EQ(imageBytes(image, 0x2800, 16), bytesFrom(0x10, 16));
+    }
+}
+
+TEST(HexFileReader, CharacterDevices) {
+    FirmwareImage image;
+    EXPECT_EQ(ParseFirmware("/dev/null", image).reason, "file is empty");
+    // Endless input fails on its first line, with nothing held but one piece.
+    EXPECT_EQ(ParseFirmware("/dev/zero", image).message(), "line 1: line does not begin with ':'");
+}
+
+// A file that another program cuts short while it is read either reads as what was seen, or
+// fails with a reason; it never brings the process down.
+TEST(HexFileReader, FileTruncatedDuringTheReading) {
+    std::vector<std::string> lines;
+    for (std::uint32_t address = 0x2800; address < 0xF000; address += 16) {
+        lines.push_back(dataRecord(static_cast<std::uint16_t>(address), bytesFrom(static_cast<std::uint8_t>(address >> 4), 16)));
+    }
+    lines.push_back(kEndOfFile);
+    const std::string text = joinLines(lines);
+    const std::size_t lineSize = lines[0].size() + 1;
+    constexpr std::size_t kPiece = 4096;
+    struct Case {
+        const char* name;
+        std::size_t cutTo;  // the file's size after the first piece was read
+        std::string reason;
+        std::vector<std::string> warnings;
+    };
+    const std::vector<Case> cases = {
+        // The first piece ends 4 characters into a line.
+        {"cut inside what was read", kPiece - 10, "record too short", {}},
+        {"cut at a line end further on", 100 * lineSize, "", {"no end-of-file record: the file may be cut short"}},
+        {"cut inside a line further on", 100 * lineSize + 20, "record shorter than its length field says", {}},
+        {"emptied", 0, "record too short", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempFile file(text);
+        const int fd = ::open(file.string().c_str(), O_RDONLY);
+        ASSERT_GE(fd, 0);
+        int pieces = 0;
+        FirmwareImage image;
+        const auto result = ParseFirmwarePieces(
+            [&](char* out, std::size_t capacity, std::string&) -> std::ptrdiff_t {
+                if (pieces++ == 1) {
+                    EXPECT_EQ(::truncate(file.string().c_str(), static_cast<off_t>(c.cutTo)), 0);
+                }
+                return ::read(fd, out, capacity);
+            },
+            kPiece, image);
+        ::close(fd);
+        if (c.reason.empty()) {
+            ASSERT_TRUE(result.ok) << result.message();
+            EXPECT_EQ(result.warnings, c.warnings);
+            EXPECT_EQ(result.imageTopAddress, static_cast<std::int32_t>(0x2800 + 16 * c.cutTo / lineSize));
+        } else {
+            EXPECT_FALSE(result.ok);
+            EXPECT_EQ(result.reason, c.reason);
+            EXPECT_TRUE(isAllZero(image));
+        }
+    }
+}
+
 TEST(HexFileReader, UnreadableFileFails) {
     if (geteuid() == 0) GTEST_SKIP() << "root reads any file";
     test::TempFile file(joinLines({dataRecord(0x2800, {1})}));
@@ -412,7 +613,7 @@ TEST(HexFileReader, UnreadableFileFails) {
     EXPECT_EQ(result.reason, "cannot open file: Permission denied");
 }
 
-// Files of a few pieces are read piece by piece, large ones are mapped: both read the same.
+// Files of many pieces read as the same text does in memory.
 TEST(HexFileReader, LargeFiles) {
     for (const std::uint32_t uppers : {1u, 16u}) {  // about 180 KB, and a full 1 MiB image of 2.9 MB
         SCOPED_TRACE(uppers);

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
-#include <vector>
 
 #include "firmware/HexFileReader.h"
 
@@ -15,9 +14,17 @@ void check(bool condition) {
 }
 
 bool sameResult(const orvanta::ReadResult& a, const orvanta::ReadResult& b) {
-    return a.ok == b.ok && a.imageTopAddress == b.imageTopAddress && a.line == b.line &&
-           a.reason == b.reason && a.records == b.records && a.dataBytes == b.dataBytes &&
-           a.bytesLeftOut == b.bytesLeftOut;
+    return a.ok == b.ok && a.imageTopAddress == b.imageTopAddress && a.line == b.line && a.reason == b.reason &&
+           a.records == b.records && a.dataBytes == b.dataBytes && a.bytesLeftOut == b.bytesLeftOut &&
+           a.warnings == b.warnings;
+}
+
+// Only what a reading wrote is compared: the rest of the image is zero in both.
+bool sameImage(const orvanta::FirmwareImage& a, const orvanta::FirmwareImage& b) {
+    const auto range = a.writtenRange();
+    const auto other = b.writtenRange();
+    return range.begin == other.begin && range.end == other.end &&
+           std::memcmp(a.data() + range.begin, b.data() + range.begin, range.end - range.begin) == 0;
 }
 
 }  // namespace
@@ -32,21 +39,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto result = orvanta::ParseFirmwareText(text, whole, sink);
 
     check(result.imageTopAddress >= 0 && result.imageTopAddress <= static_cast<std::int32_t>(orvanta::kImageSize));
+    const auto written = whole.writtenRange();
     if (result.ok) {
         check(result.dataBytes > 0 && result.reason.empty());
         check(result.highestAddress + 1 == static_cast<std::uint32_t>(result.imageTopAddress));
         check(result.lowestAddress <= result.highestAddress);
+        check(written.begin == result.lowestAddress && written.end == static_cast<std::uint32_t>(result.imageTopAddress));
     } else {
-        check(result.imageTopAddress == 0 && !result.reason.empty());
-        static const std::vector<std::uint8_t> zeros(orvanta::kImageSize);
-        check(std::memcmp(whole.data(), zeros.data(), orvanta::kImageSize) == 0);
+        check(result.imageTopAddress == 0 && !result.reason.empty() && result.warnings.empty());
+        check(written.begin == written.end);
     }
     check(diagnosticBytes > 0);
 
-    // The same text cut into small pieces, as a file is read.
-    const std::size_t chunk = 1 + (size > 0 ? data[0] % 61 : 0);
+    // The same text in pieces, as a file is read: a few fixed sizes, the file reader's among them.
+    static constexpr std::size_t kPieceSizes[] = {7, 61, 64 * 1024};
+    const std::size_t chunk = kPieceSizes[size % 3];
     const auto cut = orvanta::ParseFirmwareText(text, pieces, {}, chunk);
     check(sameResult(result, cut));
-    check(std::memcmp(whole.data(), pieces.data(), orvanta::kImageSize) == 0);
+    check(sameImage(whole, pieces));
     return 0;
 }

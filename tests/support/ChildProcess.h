@@ -1,0 +1,82 @@
+#pragma once
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace orvanta::test {
+
+// A program started with its standard streams on files of the test's choosing. An empty path
+// leaves that stream closed, "-" leaves it as the test's own.
+class ChildProcess {
+public:
+    struct Streams {
+        std::string in = "/dev/null";
+        std::string out;
+        std::string err;
+    };
+
+    ChildProcess(const std::vector<std::string>& args, const Streams& streams,
+                 const std::vector<std::string>& environment = {}) {
+        pid_ = ::fork();
+        if (pid_ != 0) return;
+        redirect(0, streams.in, O_RDONLY);
+        redirect(1, streams.out, O_WRONLY | O_CREAT | O_TRUNC);
+        redirect(2, streams.err, O_WRONLY | O_CREAT | O_TRUNC);
+        for (const auto& setting : environment) ::putenv(const_cast<char*>(setting.c_str()));
+        std::vector<char*> argv;
+        for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ~ChildProcess() {
+        if (pid_ > 0 && !waited_) {
+            ::kill(pid_, SIGKILL);
+            wait();
+        }
+    }
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    pid_t pid() const { return pid_; }
+    void signal(int number) const { ::kill(pid_, number); }
+
+    // The exit code, or 128 + the signal that ended it, as a shell shows it.
+    int wait() {
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        waited_ = true;
+        return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+    }
+
+private:
+    static void redirect(int fd, const std::string& path, int flags) {
+        if (path == "-") return;
+        ::close(fd);
+        if (path.empty()) return;
+        const int opened = ::open(path.c_str(), flags, 0644);
+        if (opened != fd) {
+            ::dup2(opened, fd);
+            ::close(opened);
+        }
+    }
+
+    pid_t pid_ = -1;
+    bool waited_ = false;
+};
+
+inline std::string readWholeFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), {}};
+}
+
+}  // namespace orvanta::test
