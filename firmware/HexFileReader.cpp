@@ -61,31 +61,43 @@ std::string plural(std::size_t count, const char* one, const char* many) {
     return std::to_string(count) + ' ' + (count == 1 ? one : many);
 }
 
+std::string notADigit(std::string_view line, std::size_t i) {
+    if (line[i] == ':') return "second ':' in the line, at column " + std::to_string(i + 1);
+    return "character " + describeCharacter(line[i]) + " at column " + std::to_string(i + 1) + " is not a hex digit";
+}
+
 // Decodes one line into `record` in a single pass; the reason it is not a record otherwise.
 std::string decodeLine(std::string_view line, HexRecord& record) {
     if (line.empty() || line.front() != ':') return "line does not begin with ':'";
-    std::size_t decoded = 0;
-    for (std::size_t i = 1; i < line.size(); ++i) {
-        const std::uint8_t value = digitValue(line[i]);
-        if (value > 15) {
-            if (line[i] == ':') return "second ':' in the line, at column " + std::to_string(i + 1);
-            return "character " + describeCharacter(line[i]) + " at column " + std::to_string(i + 1) +
-                   " is not a hex digit";
-        }
-        const std::size_t pair = (i - 1) / 2;
-        if (pair >= record.bytes.size()) continue;  // too long: the length test below says so
-        if (i % 2 == 1) {
-            record.bytes[pair] = static_cast<std::uint8_t>(value << 4);
-        } else {
-            record.bytes[pair] |= value;
-            decoded = pair + 1;
+    const char* const digits = line.data() + 1;
+    const std::size_t digitCount = line.size() - 1;
+    const std::size_t pairs = std::min(digitCount / 2, record.bytes.size());
+    std::uint8_t seen = 0;  // 0xFF once any character is not a digit
+    for (std::size_t i = 0; i < pairs; ++i) {
+        const std::uint8_t high = digitValue(digits[2 * i]);
+        const std::uint8_t low = digitValue(digits[2 * i + 1]);
+        seen |= high | low;
+        record.bytes[i] = static_cast<std::uint8_t>(high << 4 | (low & 0x0F));
+    }
+    if ((seen & 0xF0) != 0 || 2 * pairs != digitCount) {
+        // Something is wrong; the first character that is not a digit comes first.
+        for (std::size_t i = 1; i < line.size(); ++i) {
+            if (digitValue(line[i]) > 15) return notADigit(line, i);
         }
     }
     if (line.size() < kMinRecordChars) return "record too short";
     const std::size_t expected = kMinRecordChars + 2 * std::size_t{record.length()};
     if (line.size() < expected) return "record shorter than its length field says";
-    if (line.size() > expected || decoded != 5u + record.length()) return "record longer than its length field says";
+    if (line.size() > expected) return "record longer than its length field says";
     return {};
+}
+
+// Where the line from `pos` ends, looking no further than `limit`.
+std::size_t findLineEnd(std::string_view text, std::size_t pos, std::size_t limit) {
+    const void* lf = std::memchr(text.data() + pos, '\n', limit - pos);
+    const std::size_t lfAt = lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - text.data()) : limit;
+    const void* cr = std::memchr(text.data() + pos, '\r', lfAt - pos);
+    return cr != nullptr ? static_cast<std::size_t>(static_cast<const char*>(cr) - text.data()) : lfAt;
 }
 
 }  // namespace
@@ -121,8 +133,7 @@ std::size_t HexFileReader::consume(std::string_view text, bool endOfInput) {
         lfEndsPreviousLine_ = false;
         // A line longer than any record is cut where it is known to be too long.
         const std::size_t limit = std::min(n, pos + kMaxLineLength + 1);
-        std::size_t end = pos;
-        while (end < limit && !isLineEnd(text[end])) ++end;
+        const std::size_t end = findLineEnd(text, pos, limit);
         if (end == n && !endOfInput && n - pos <= kMaxLineLength) return pos;  // goes on in the next piece
         readLine(text.substr(pos, end - pos));
         pos = afterLineEnd(text, end, endOfInput);
@@ -219,9 +230,10 @@ void HexFileReader::storeRecord(const HexRecord& record) {
         const auto count = static_cast<std::size_t>(storedEnd - start);
         const auto overwrite = overwrites_.check(image_, at, record.data(), count);
         if (overwrite.changedBytes > 0 && ++overwritingLines_ <= kNamedOverwrites) {
+            const std::size_t earlier = overwrites_.lastWriterOf(overwrite.firstChanged);
             warn("line " + std::to_string(line_) + " overwrites " + plural(overwrite.changedBytes, "byte", "bytes") +
-                 " at 0x" + hexText(overwrite.firstChanged) + " written by line " +
-                 std::to_string(overwrites_.lastWriterOf(overwrite.firstChanged)));
+                 " at 0x" + hexText(overwrite.firstChanged) + " written by " +
+                 (earlier != 0 ? "line " + std::to_string(earlier) : std::string("an earlier line")));
         }
         image_.write(at, record.data(), count);
         overwrites_.wrote(at, count, line_);
