@@ -18,7 +18,7 @@
 #include "QueuedUpdateObserver.h"
 #include "bootloader/UpdateSequence.h"
 #include "firmware/HexFileReader.h"
-#include "firmware/UpdateRange.h"
+#include "bootloader/UpdateRange.h"
 #include "ui_UpdaterWindow.h"
 
 #ifndef ORVANTA_DOWNLOAD_URL
@@ -46,19 +46,30 @@ QString chooseWithDialog(QWidget* parent) {
     return dialog.selectedFiles().constFirst();
 }
 
+QString sentence(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
 QString tooltipFor(DeviceLookup lookup) {
+    QString text = sentence(describeLookup(lookup));
+    text[0] = text[0].toUpper();
     switch (lookup) {
+        case DeviceLookup::NotFound: return text + QObject::tr(": connect the Orvanta in bootloader mode");
+        case DeviceLookup::NoAccess: return text + QObject::tr(". See \"Access rights\" in the README.");
         case DeviceLookup::Found:
-            return QObject::tr("The Orvanta bootloader is connected");
-        case DeviceLookup::NotFound:
-            return QObject::tr("No bootloader found: connect the Orvanta in bootloader mode");
-        case DeviceLookup::NoAccess:
-            return QObject::tr("A bootloader is connected but cannot be opened: no access rights. "
-                               "See \"Access rights\" in the README.");
         case DeviceLookup::NotBootloader:
-            return QObject::tr("The device with the bootloader's USB IDs is not an Orvanta bootloader");
+        case DeviceLookup::Busy:
+        case DeviceLookup::LockFailed: return text;
     }
-    return {};
+    return text;
+}
+
+// Runs `action` on `device` while holding its lock, so that no other updater meets it halfway;
+// false when another one holds it.
+template <typename Action>
+bool whileClaimed(UsbHidDevice& device, Action action) {
+    if (device.claim() != DeviceLookup::Found) return false;
+    const bool result = action(device);
+    device.release();
+    return result;
 }
 
 }  // namespace
@@ -323,7 +334,8 @@ void AppDelegate::UpdateOrvanta() {
                 refreshControls();
                 return;
             }
-            if (result.outcome == UpdateResult::Outcome::NoBootloader) {
+            const bool busy = result.lookup == DeviceLookup::Busy || result.lookup == DeviceLookup::LockFailed;
+            if (result.outcome == UpdateResult::Outcome::NoBootloader && !busy) {
                 state_.bootloaderPresent = false;
                 showBootloaderLookup(result.lookup);
                 setStatus(kNotFound);
@@ -337,9 +349,7 @@ void AppDelegate::UpdateOrvanta() {
         });
 }
 
-bool AppDelegate::hasOpenDevice() const {
-    return state_.currentDevice != nullptr && state_.currentDevice->handle() != nullptr;
-}
+bool AppDelegate::hasOpenDevice() const { return state_.currentDevice != nullptr && state_.currentDevice->isOpen(); }
 
 void AppDelegate::FirmwareDownload() {
     // Never erases a device without an image to write.
@@ -348,10 +358,13 @@ void AppDelegate::FirmwareDownload() {
     runInBackground<bool>(
         Work::Device,
         [this] {
-            UsbHidDevice& device = *state_.currentDevice;
-            if (!device.ReadStatusInfo().ready() || !device.EraseFlash()) return false;
-            pauseFor(services_.pause, std::chrono::seconds(3));
-            return device.DownloadFirmware(state_.firmwareImage, state_.imageTopAddress).ok();
+            return whileClaimed(*state_.currentDevice, [this](UsbHidDevice& device) {
+                UpdateObserver quiet;
+                UpdateSettings settings;
+                settings.pause = services_.pause;
+                settings.pauseAfterTransfer = std::chrono::milliseconds(0);  // this plainer action ends with the last block
+                return runUpdateSteps(device, state_.firmwareImage, state_.imageTopAddress, quiet, settings).ok();
+            });
         },
         [](bool) {});
 }
@@ -359,13 +372,17 @@ void AppDelegate::FirmwareDownload() {
 void AppDelegate::ReadStatus() {
     if (isBusy() || !hasOpenDevice()) return;
     runInBackground<bool>(
-        Work::Device, [this] { return state_.currentDevice->ReadStatusInfo().ready(); }, [](bool) {});
+        Work::Device,
+        [this] { return whileClaimed(*state_.currentDevice, [](UsbHidDevice& device) { return device.ReadStatusInfo().ready(); }); },
+        [](bool) {});
 }
 
 void AppDelegate::ResetDevice() {
     if (isBusy() || !hasOpenDevice()) return;
     runInBackground<bool>(
-        Work::Device, [this] { return state_.currentDevice->ResetDevice(); }, [](bool) {});
+        Work::Device,
+        [this] { return whileClaimed(*state_.currentDevice, [](UsbHidDevice& device) { return device.ResetDevice(); }); },
+        [](bool) {});
 }
 
 }  // namespace orvanta

@@ -2,6 +2,7 @@
 #include <QMainWindow>
 
 #include "AppDelegate.h"
+#include "StopSignalWatcher.h"
 #include "bootloader/HidLibrary.h"
 
 int main(int argc, char** argv) {
@@ -10,6 +11,9 @@ int main(int argc, char** argv) {
     QApplication::setDesktopFileName(QStringLiteral("orvanta-updater"));
     orvanta::HidLibrary hidapi;
     orvanta::AppDelegate delegate;
+    // SIGTERM and SIGINT ask to close, as the window's close button does.
+    orvanta::StopSignalWatcher stopSignals;
+    QObject::connect(&stopSignals, &orvanta::StopSignalWatcher::stopRequested, &delegate, &orvanta::AppDelegate::CloseApplication);
     delegate.window()->show();
     delegate.applicationDidFinishLaunching();
     return QApplication::exec();

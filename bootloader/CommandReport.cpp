@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "firmware/UpdateRange.h"
 
 namespace orvanta {
 

@@ -7,6 +7,11 @@
 
 namespace orvanta {
 
+// The bootloader lives below 0x2800; an update sends the image from there up, in blocks of 56
+// bytes, each in one write-block report.
+inline constexpr std::uint32_t kFirstSentOffset = 0x2800;
+inline constexpr std::uint32_t kBlockSize = 56;
+
 // One command: report ID 0 in byte 0, then the 64 bytes of one HID output report.
 using CommandReport = std::array<std::uint8_t, 65>;
 

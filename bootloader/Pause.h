@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 
@@ -9,6 +10,7 @@ namespace orvanta {
 // one that records instead of sleeping. Empty: really sleep.
 using Pause = std::function<void(std::chrono::milliseconds)>;
 
-void pauseFor(const Pause& pause, std::chrono::milliseconds duration);
+// Waits for `duration`, or less once `stop` is nonzero: a stop request is not kept waiting.
+void pauseFor(const Pause& pause, std::chrono::milliseconds duration, const std::atomic<int>* stop = nullptr);
 
 }  // namespace orvanta

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "firmware/UpdateRange.h"
+#include "UpdateRange.h"
 
 namespace orvanta {
 
@@ -17,8 +17,11 @@ UpdateResult failure(UpdateResult::Outcome outcome, UpdateStep step, std::string
     return result;
 }
 
-bool cancelled(const UpdateSettings& settings) {
-    return settings.cancel != nullptr && settings.cancel->load();
+bool stopped(const UpdateSettings& settings) { return settings.stop != nullptr && settings.stop->load() != 0; }
+
+UpdateResult nothingToWrite() {
+    return failure(UpdateResult::Outcome::NothingToWrite, UpdateStep::Start, "the firmware image holds nothing to write",
+                   false);
 }
 
 }  // namespace
@@ -33,56 +36,58 @@ std::string describeStatusFailure(const StatusReply& reply) {
     return "the bootloader is not ready (status 0)";
 }
 
-std::string describeLookup(DeviceLookup lookup) {
-    switch (lookup) {
-        case DeviceLookup::Found: return "bootloader found";
-        case DeviceLookup::NotFound: return "no bootloader found";
-        case DeviceLookup::NoAccess: return "the bootloader cannot be opened: no access rights";
-        case DeviceLookup::NotBootloader: return "the device with the bootloader's USB IDs is not an Orvanta bootloader";
-    }
-    return "no bootloader found";
-}
-
 UpdateResult runUpdate(UsbHidDevice& device, const FirmwareImage& image, std::int32_t imageTopAddress,
                        UpdateObserver& observer, const UpdateSettings& settings) {
-    using Outcome = UpdateResult::Outcome;
-    if (!hasDataToSend(imageTopAddress)) {
-        return failure(Outcome::NothingToWrite, UpdateStep::Start, "the firmware image holds nothing to write", false);
-    }
-
-    const DeviceLookup lookup = device.openBootloader();
+    if (!hasDataToSend(imageTopAddress)) return nothingToWrite();
+    const DeviceLookup lookup = device.openBootloader(Claim::Exclusive);
     if (lookup != DeviceLookup::Found) {
-        auto result = failure(Outcome::NoBootloader, UpdateStep::Open, describeLookup(lookup), false);
+        auto result = failure(UpdateResult::Outcome::NoBootloader, UpdateStep::Open, std::string(describeLookup(lookup)),
+                              false);
         result.lookup = lookup;
         return result;
     }
     device.selectBlockingReads();
+    return runUpdateSteps(device, image, imageTopAddress, observer, settings);
+}
+
+UpdateResult runUpdateSteps(UsbHidDevice& device, const FirmwareImage& image, std::int32_t imageTopAddress,
+                            UpdateObserver& observer, const UpdateSettings& settings) {
+    using Outcome = UpdateResult::Outcome;
+    if (!hasDataToSend(imageTopAddress)) return nothingToWrite();
 
     const StatusReply reply = device.ReadStatusInfo();
-    if (cancelled(settings)) return failure(Outcome::Cancelled, UpdateStep::Status, "stopped before the erase", false);
+    if (stopped(settings)) return failure(Outcome::Cancelled, UpdateStep::Status, "stopped before the erase", false);
     if (!reply.ready()) return failure(Outcome::DeviceFailed, UpdateStep::Status, describeStatusFailure(reply), false);
 
     observer.statusChanged(kStatusErasing);
     if (!device.EraseFlash()) {
         return failure(Outcome::DeviceFailed, UpdateStep::Erase, "the erase command could not be sent", false);
     }
-    pauseFor(settings.pause, settings.pauseAfterErase);
-    if (cancelled(settings)) return failure(Outcome::Cancelled, UpdateStep::Erase, "stopped after the erase", true);
+    pauseFor(settings.pause, settings.pauseAfterErase, settings.stop);
+    if (stopped(settings)) return failure(Outcome::Cancelled, UpdateStep::Erase, "stopped after the erase", true);
 
     observer.statusChanged(kStatusWriting);
     const auto transfer = device.DownloadFirmware(
         image, imageTopAddress, [&observer](std::uint32_t sent, std::uint32_t total) { observer.blocksWritten(sent, total); },
-        settings.cancel);
+        settings.stop);
     if (transfer.outcome == TransferResult::Outcome::Cancelled) {
         return failure(Outcome::Cancelled, UpdateStep::Write,
-                       "stopped after " + std::to_string(transfer.blocksSent) + " blocks", true);
+                       "stopped after " + std::to_string(transfer.blocksSent) + " of " +
+                           std::to_string(blocksToSend(imageTopAddress)) + " blocks",
+                       true);
     }
     if (!transfer.ok()) {
         char reason[80];
         std::snprintf(reason, sizeof reason, "the block at %#x could not be sent", transfer.failedOffset);
         return failure(Outcome::DeviceFailed, UpdateStep::Write, reason, true);
     }
-    pauseFor(settings.pause, settings.pauseAfterTransfer);
+    if (settings.pauseAfterTransfer.count() > 0) {
+        pauseFor(settings.pause, settings.pauseAfterTransfer, settings.stop);
+        // Every block went out; only the bootloader's own pause was cut short.
+        if (stopped(settings)) {
+            return failure(Outcome::Cancelled, UpdateStep::Done, "stopped in the pause after the last block", true);
+        }
+    }
 
     observer.statusChanged(kStatusDone);
     UpdateResult done;

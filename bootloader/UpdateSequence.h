@@ -33,9 +33,10 @@ struct UpdateResult {
     enum class Outcome {
         Done,
         NothingToWrite,  // the image holds nothing at or above 0x2800; the device was not touched
-        NoBootloader,    // none found, none that may be opened, or another device with its IDs
+        NoBootloader,    // none found, none that may be opened, another device with its IDs,
+                         // or one that another updater holds (see `lookup`)
         DeviceFailed,    // no reply, status 0, a failed send, or the device went away
-        Cancelled,       // stopped on request, between two steps or two blocks
+        Cancelled,       // stopped on request, between two blocks or during a pause
     };
     Outcome outcome = Outcome::Done;
     UpdateStep step = UpdateStep::Start;
@@ -51,18 +52,21 @@ struct UpdateSettings {
     std::chrono::milliseconds pauseAfterErase{3000};
     std::chrono::milliseconds pauseAfterTransfer{3000};
     Pause pause;
-    // Set from elsewhere to stop the update at the next step or block.
-    const std::atomic<bool>* cancel = nullptr;
+    // Set nonzero from elsewhere (a signal's number, say) to stop the update at the next block
+    // or during a pause.
+    const std::atomic<int>* stop = nullptr;
 };
 
-// The whole update: open the bootloader (product string checked), select blocking reads, ask
-// its status, erase, pause, send the image, pause. Refuses an image with nothing to send, so a
-// device is never erased without something to write.
+// The whole update: open and lock the bootloader (product string checked), select blocking
+// reads, then the update's steps. Refuses an image with nothing to send, so a device is never
+// erased without something to write.
 UpdateResult runUpdate(UsbHidDevice& device, const FirmwareImage& image, std::int32_t imageTopAddress,
                        UpdateObserver& observer, const UpdateSettings& settings = {});
 
-// A sentence for a failed lookup, such as "no bootloader found".
-std::string describeLookup(DeviceLookup lookup);
+// The update's steps on a device that is open and locked: ask its status, erase, pause, send
+// the image, pause.
+UpdateResult runUpdateSteps(UsbHidDevice& device, const FirmwareImage& image, std::int32_t imageTopAddress,
+                            UpdateObserver& observer, const UpdateSettings& settings = {});
 
 // A sentence for a status reply that does not let an update go on, such as
 // "the bootloader did not answer".

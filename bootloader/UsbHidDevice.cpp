@@ -1,11 +1,13 @@
 #include "UsbHidDevice.h"
 
+#include <hidapi.h>
+
 #include <cstdio>
 
 #include "CommandReport.h"
 #include "DeviceIdentity.h"
+#include "UpdateRange.h"
 #include "WideString.h"
-#include "firmware/UpdateRange.h"
 
 namespace orvanta {
 
@@ -24,32 +26,56 @@ bool isBootloaderListed() {
 
 UsbHidDevice::UsbHidDevice(DiagnosticSink sink) : sink_(std::move(sink)) {}
 
-UsbHidDevice::~UsbHidDevice() { setHandle(nullptr); }
+UsbHidDevice::~UsbHidDevice() { adopt(nullptr); }
 
-void UsbHidDevice::setHandle(hid_device* handle) {
+void UsbHidDevice::adopt(hid_device* handle) {
     if (handle_ != nullptr && handle_ != handle) hid_close(handle_);
     handle_ = handle;
+    if (handle == nullptr) lock_.reset();
 }
 
-DeviceLookup UsbHidDevice::orvantaEnumerate() {
+DeviceLookup UsbHidDevice::takeLock() {
+    if (lock_ != nullptr) return DeviceLookup::Found;
+    auto attempt = DeviceLock::acquire(path_);
+    lockHolder_ = attempt.holder;
+    lockError_ = attempt.error;
+    if (attempt.busy) return DeviceLookup::Busy;
+    if (attempt.lock == nullptr) return DeviceLookup::LockFailed;
+    lock_ = std::move(attempt.lock);
+    return DeviceLookup::Found;
+}
+
+DeviceLookup UsbHidDevice::claim() {
+    if (!isOpen()) return DeviceLookup::NotFound;
+    return takeLock();
+}
+
+DeviceLookup UsbHidDevice::orvantaEnumerate(Claim claim) {
+    adopt(nullptr);
     // Listing first tells a missing device from one that may not be opened.
     hid_device_info* devices = hid_enumerate(kBootloaderVendorId, kBootloaderProductId);
-    if (devices == nullptr) {
-        setHandle(nullptr);
-        return DeviceLookup::NotFound;
-    }
-    hid_device* opened = hid_open_path(devices->path);
+    if (devices == nullptr) return DeviceLookup::NotFound;
+    path_ = devices->path;
     hid_free_enumeration(devices);
-    setHandle(opened);
-    return opened != nullptr ? DeviceLookup::Found : DeviceLookup::NoAccess;
+    if (claim == Claim::Exclusive) {
+        // Before the device is opened: a second updater sends nothing at all.
+        if (const DeviceLookup locked = takeLock(); locked != DeviceLookup::Found) return locked;
+    }
+    hid_device* opened = hid_open_path(path_.c_str());
+    if (opened == nullptr) {
+        lock_.reset();
+        return DeviceLookup::NoAccess;
+    }
+    adopt(opened);
+    return DeviceLookup::Found;
 }
 
-DeviceLookup UsbHidDevice::openBootloader() {
-    const DeviceLookup lookup = orvantaEnumerate();
+DeviceLookup UsbHidDevice::openBootloader(Claim claim) {
+    const DeviceLookup lookup = orvantaEnumerate(claim);
     if (lookup != DeviceLookup::Found) return lookup;
     if (productString() != kBootloaderProductString) {
         // Another device with the same IDs: no command may reach it.
-        setHandle(nullptr);
+        adopt(nullptr);
         return DeviceLookup::NotBootloader;
     }
     return DeviceLookup::Found;
@@ -122,12 +148,12 @@ bool UsbHidDevice::ResetDevice() {
 
 TransferResult UsbHidDevice::DownloadFirmware(const FirmwareImage& image, std::int32_t imageTopAddress,
                                               const std::function<void(std::uint32_t, std::uint32_t)>& progress,
-                                              const std::atomic<bool>* cancel) {
+                                              const std::atomic<int>* stop) {
     TransferResult result;
     const std::uint32_t total = blocksToSend(imageTopAddress);
     char line[64];
     for (std::uint32_t block = 0; block < total; ++block) {
-        if (cancel != nullptr && cancel->load(std::memory_order_relaxed)) {
+        if (stop != nullptr && stop->load(std::memory_order_relaxed) != 0) {
             result.outcome = TransferResult::Outcome::Cancelled;
             return result;
         }

@@ -1,27 +1,22 @@
 #pragma once
 
-#include <hidapi.h>
-
 #include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "CommandReport.h"
+#include "DeviceLock.h"
+#include "DeviceLookup.h"
 #include "firmware/DiagnosticSink.h"
 #include "firmware/FirmwareImage.h"
 
-namespace orvanta {
+struct hid_device_;
 
-// What looking for the bootloader found.
-enum class DeviceLookup {
-    Found,         // opened; the handle is stored
-    NotFound,      // no device with the bootloader's vendor and product ID
-    NoAccess,      // such a device is listed but cannot be opened (access rights)
-    NotBootloader, // opened, but its product string is another device's; it was closed again
-};
+namespace orvanta {
 
 // The reply to a status request. `status` is byte 1 of the reply, and 0 whenever the request
 // did not get an answer: a device that did not answer must never look ready.
@@ -44,11 +39,15 @@ struct TransferResult {
     bool ok() const { return outcome == Outcome::Done; }
 };
 
-// True when hidapi lists a device with the bootloader's IDs. Opens nothing.
+// True when hidapi lists a device with the bootloader's IDs. Opens nothing, locks nothing.
 bool isBootloaderListed();
 
+// Whether opening the bootloader also takes its lock (DeviceLock): work that sends commands
+// does; a look at what is attached does not, and is never held up by another updater.
+enum class Claim { None, Exclusive };
+
 // One connection to the Orvanta in bootloader mode, and the commands it understands. Owns its
-// hidapi handle: a handle that is replaced, or whose object goes, is closed.
+// hidapi handle and its lock: a handle that is replaced, or whose object goes, is closed.
 class UsbHidDevice {
 public:
     // How long the bootloader may take to answer a status request.
@@ -59,40 +58,57 @@ public:
     UsbHidDevice(const UsbHidDevice&) = delete;
     UsbHidDevice& operator=(const UsbHidDevice&) = delete;
 
-    // Opens the first device that hidapi lists with the bootloader's IDs and stores its handle;
-    // stores none when it finds or opens none.
-    DeviceLookup orvantaEnumerate();
+    // Opens the first device that hidapi lists with the bootloader's IDs and keeps it open;
+    // keeps none when it finds or opens none. With Claim::Exclusive the lock comes first.
+    DeviceLookup orvantaEnumerate(Claim claim = Claim::None);
 
-    // orvantaEnumerate, then the product string check. Only Found leaves a handle stored.
-    DeviceLookup openBootloader();
+    // orvantaEnumerate, then the product string check. Only Found leaves the device open.
+    DeviceLookup openBootloader(Claim claim = Claim::None);
+
+    // Takes the lock of the open device, for work on a device opened without it. Found when
+    // the lock is held.
+    DeviceLookup claim();
+    // Gives the lock up; the device stays open.
+    void release() { lock_.reset(); }
+
+    bool isOpen() const { return handle_ != nullptr; }
+    // The hidapi path of the device last listed, "" before any.
+    const std::string& path() const { return path_; }
+    // After Busy: the process that holds the lock, 0 if it is not known.
+    long lockHolder() const { return lockHolder_; }
+    // After LockFailed: why.
+    const std::string& lockError() const { return lockError_; }
 
     // The product string of the open device, "" when it has none or cannot be read.
     std::string productString() const;
 
-    hid_device* handle() const { return handle_; }
-    void setHandle(hid_device* handle);
-
     // Later reads wait for their report.
     void selectBlockingReads();
 
-    // The commands; each needs an open handle and writes its diagnostic lines to the sink.
+    // The commands; each needs an open device and writes its diagnostic lines to the sink.
     StatusReply ReadStatusInfo();
     bool EraseFlash();
     bool ResetDevice();
 
     // Sends the image from 0x2800 up to imageTopAddress in 56-byte blocks. Stops at the first
-    // failed send, or before a block once `cancel` is set. `progress` hears of every block sent.
+    // failed send, or before a block once `stop` is nonzero. `progress` hears of every block sent.
     TransferResult DownloadFirmware(const FirmwareImage& image, std::int32_t imageTopAddress,
                                     const std::function<void(std::uint32_t sent, std::uint32_t total)>& progress = {},
-                                    const std::atomic<bool>* cancel = nullptr);
+                                    const std::atomic<int>* stop = nullptr);
 
 private:
+    void adopt(hid_device_* handle);
+    DeviceLookup takeLock();
     bool send(const std::uint8_t* report);
     bool sendCommand(Command command, const char* request, const char* success);
     void diagnose(std::string_view text) const;
 
     DiagnosticSink sink_;
-    hid_device* handle_ = nullptr;
+    hid_device_* handle_ = nullptr;
+    std::string path_;
+    std::unique_ptr<DeviceLock> lock_;
+    long lockHolder_ = 0;
+    std::string lockError_;
 };
 
 }  // namespace orvanta

@@ -7,7 +7,7 @@
 
 #include "ExitCode.h"
 #include "firmware/HexFileReader.h"
-#include "firmware/UpdateRange.h"
+#include "bootloader/UpdateRange.h"
 
 namespace orvanta::cli {
 

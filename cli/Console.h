@@ -15,8 +15,8 @@ struct Console {
     std::ostream& err;  // messages and progress
     bool errIsTerminal = false;
     Pause pause = {};
-    // Set by Ctrl-C.
-    const std::atomic<bool>* interrupted = nullptr;
+    // The number of the signal (SIGINT, SIGTERM, SIGHUP) that asked the tool to stop; 0 until then.
+    const std::atomic<int>* stopSignal = nullptr;
 };
 
 }  // namespace orvanta::cli

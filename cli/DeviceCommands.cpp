@@ -1,5 +1,6 @@
 #include "DeviceCommands.h"
 
+#include <csignal>
 #include <cstdio>
 
 #include "CheckCommand.h"
@@ -22,18 +23,28 @@ DiagnosticSink sinkFor(bool verbose, Console& console) {
     return [&console](std::string_view text) { console.out << text << std::flush; };
 }
 
-bool interrupted(const Console& console) { return console.interrupted != nullptr && console.interrupted->load(); }
+int stopSignal(const Console& console) { return console.stopSignal != nullptr ? console.stopSignal->load() : 0; }
 
-// With --wait, waits until the bootloader is listed or the time is up. False when Ctrl-C
+const char* signalName(int signal) {
+    switch (signal) {
+        case SIGINT: return "Ctrl-C (SIGINT)";
+        case SIGTERM: return "SIGTERM";
+        case SIGHUP: return "SIGHUP";
+        default: return "a signal";
+    }
+}
+
+// With --wait, waits until the bootloader is listed or the time is up. False when a signal
 // ended the wait, having said so.
 bool waitForBootloader(const DeviceOptions& options, Console& console) {
     if (!options.waitSeconds || isBootloaderListed()) return true;
     console.err << "Waiting for the bootloader (up to " << *options.waitSeconds << " s) ...\n" << std::flush;
     const long polls = *options.waitSeconds * 1000L / kWaitPoll.count();
     for (long poll = 0; poll < polls; ++poll) {
-        pauseFor(console.pause, kWaitPoll);
-        if (interrupted(console)) {
-            console.err << "orvanta-flash: interrupted while waiting; nothing was sent to the Orvanta.\n";
+        pauseFor(console.pause, kWaitPoll, console.stopSignal);
+        if (const int signal = stopSignal(console); signal != 0) {
+            console.err << "orvanta-flash: stopped by " << signalName(signal)
+                        << " while waiting; nothing was sent to the Orvanta.\n";
             return false;
         }
         if (isBootloaderListed()) return true;
@@ -41,50 +52,69 @@ bool waitForBootloader(const DeviceOptions& options, Console& console) {
     return true;
 }
 
-int lookupFailure(DeviceLookup lookup, Console& console) {
+int lookupFailure(DeviceLookup lookup, const UsbHidDevice& device, Console& console) {
     console.err << "orvanta-flash: " << describeLookup(lookup);
     switch (lookup) {
+        case DeviceLookup::Found:
+            console.err << '\n';
+            return kExitOk;
         case DeviceLookup::NotFound:
             console.err << ". Connect the Orvanta in bootloader mode, or use --wait.\n";
-            break;
+            return kExitNoBootloader;
         case DeviceLookup::NoAccess:
             console.err << ".\n" << kAccessHelp;
-            break;
-        default:
+            return kExitNoBootloader;
+        case DeviceLookup::NotBootloader:
             console.err << "; nothing was sent to it.\n";
-            break;
+            return kExitNoBootloader;
+        case DeviceLookup::Busy:
+            if (device.lockHolder() != 0) console.err << " (process " << device.lockHolder() << ")";
+            console.err << "\n  Nothing was sent to it. Try again when that update has finished.\n";
+            return kExitBusy;
+        case DeviceLookup::LockFailed:
+            console.err << " (" << device.lockError() << "); nothing was sent to it.\n";
+            return kExitBusy;
     }
     return kExitNoBootloader;
 }
 
-// Opens the bootloader for a single command; 0 when it is open.
+// Opens and locks the bootloader for a single command; 0 when it is open.
 int openForCommand(UsbHidDevice& device, const DeviceOptions& options, Console& console) {
-    if (!waitForBootloader(options, console)) return kExitInterrupted;
-    const DeviceLookup lookup = device.openBootloader();
-    if (lookup != DeviceLookup::Found) return lookupFailure(lookup, console);
+    if (!waitForBootloader(options, console)) return exitCodeForSignal(stopSignal(console));
+    const DeviceLookup lookup = device.openBootloader(Claim::Exclusive);
+    if (lookup != DeviceLookup::Found) return lookupFailure(lookup, device, console);
     device.selectBlockingReads();
     return kExitOk;
 }
 
 const char* stepName(UpdateStep step) {
     switch (step) {
+        case UpdateStep::Start:
+        case UpdateStep::Open: return "the start";
         case UpdateStep::Status: return "the status request";
         case UpdateStep::Erase: return "the erase";
         case UpdateStep::Write: return "writing";
-        default: return "the start";
+        case UpdateStep::Done: return "the end";
     }
+    return "the start";
 }
 
-int updateFailure(const UpdateResult& result, Console& console) {
+int updateFailure(const UpdateResult& result, const UsbHidDevice& device, Console& console) {
     using Outcome = UpdateResult::Outcome;
-    if (result.outcome == Outcome::NoBootloader) return lookupFailure(result.lookup, console);
+    if (result.outcome == Outcome::NoBootloader) return lookupFailure(result.lookup, device, console);
     const char* const advice = result.firmwareErased
                                    ? "The Orvanta holds an incomplete firmware: run the update again.\n"
                                    : "The firmware on the Orvanta was not changed.\n";
     if (result.outcome == Outcome::Cancelled) {
-        console.err << "orvanta-flash: interrupted at " << stepName(result.step) << " (" << result.reason << "). "
-                    << advice;
-        return kExitInterrupted;
+        const int signal = stopSignal(console);
+        console.err << "orvanta-flash: stopped by " << signalName(signal) << " at " << stepName(result.step) << " ("
+                    << result.reason << "). ";
+        if (result.step == UpdateStep::Done) {
+            console.err << "Every block was sent; leave the Orvanta connected for a few seconds before unplugging it.\n";
+        } else {
+            console.err << advice;
+        }
+        return exitCodeForSignal(signal != 0 ? signal : SIGINT);
     }
     console.err << "orvanta-flash: update failed at " << stepName(result.step) << ": " << result.reason << ". "
                 << advice;
@@ -99,14 +129,14 @@ int runUpdateCommand(const std::string& file, const DeviceOptions& options, Cons
     ReadResult read;
     if (const int code = readFirmwareFile(file, options.verbose, console, image, read); code != kExitOk) return code;
 
-    if (!waitForBootloader(options, console)) return kExitInterrupted;
+    if (!waitForBootloader(options, console)) return exitCodeForSignal(stopSignal(console));
     UsbHidDevice device(sinkFor(options.verbose, console));
     ProgressPrinter printer(console);
     UpdateSettings settings;
     settings.pause = console.pause;
-    settings.cancel = console.interrupted;
+    settings.stop = console.stopSignal;
     const UpdateResult result = runUpdate(device, image, read.imageTopAddress, printer, settings);
-    if (!result.ok()) return updateFailure(result, console);
+    if (!result.ok()) return updateFailure(result, device, console);
 
     if (options.resetAfter && !device.ResetDevice()) {
         console.err << "orvanta-flash: the update is done, but the reset command could not be sent. "

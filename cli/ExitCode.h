@@ -10,7 +10,10 @@ enum ExitCode : int {
     kExitNoBootloader = 3,  // no bootloader attached, or one that cannot be opened
     kExitUsage = 64,        // EX_USAGE
     kExitOutputFailed = 74, // EX_IOERR: the result could not be written
-    kExitInterrupted = 130, // stopped by Ctrl-C: 128 + SIGINT
+    kExitBusy = 75,         // EX_TEMPFAIL: another update holds the bootloader
 };
+
+// Stopped by a signal: 128 + its number, as a shell shows it (130 for Ctrl-C).
+constexpr int exitCodeForSignal(int signal) { return 128 + signal; }
 
 }  // namespace orvanta::cli

@@ -55,7 +55,9 @@ void describe(CLI::App& app, Options& options) {
         "\n"
         "Exit codes: 0 done, 1 the device failed, 2 bad firmware file,\n"
         "            3 no bootloader found or no access to it, 64 usage error,\n"
-        "            74 the output could not be written, 130 interrupted by Ctrl-C.");
+        "            74 the output could not be written, 75 the bootloader is busy\n"
+        "            with another update, 128 + N stopped by signal N (130 Ctrl-C,\n"
+        "            143 SIGTERM, 129 SIGHUP).");
 }
 
 int usageError(CLI::App& app, const std::string& message, Console& console) {

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -8,19 +9,37 @@
 
 namespace {
 
-std::atomic<bool> interrupted{false};
-static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+std::atomic<int> stopSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "set from a signal handler");
 
-// The first Ctrl-C asks the update to stop between two blocks; a second one ends the process.
-extern "C" void onInterrupt(int) {
-    interrupted.store(true);
-    std::signal(SIGINT, SIG_DFL);
+// The first SIGINT, SIGTERM or SIGHUP asks the work to stop between two blocks or in a pause;
+// a second one of the same kind ends the process at once.
+extern "C" void onStopSignal(int signal) {
+    int none = 0;
+    stopSignal.compare_exchange_strong(none, signal);
+    std::signal(signal, SIG_DFL);
+}
+
+// A standard stream that is closed at start is opened on /dev/null, so that no file or device
+// opened later takes its number and receives what was meant for the stream.
+void fillClosedStandardStreams() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1) continue;
+        const int null = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (null >= 0 && null != fd) {
+            ::dup2(null, fd);
+            ::close(null);
+        }
+    }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::signal(SIGINT, onInterrupt);
-    orvanta::cli::Console console{std::cout, std::cerr, isatty(STDERR_FILENO) == 1, {}, &interrupted};
+    fillClosedStandardStreams();
+    // Output that cannot be written (a closed pipe) never stops device work.
+    std::signal(SIGPIPE, SIG_IGN);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, onStopSignal);
+    orvanta::cli::Console console{std::cout, std::cerr, isatty(STDERR_FILENO) == 1, {}, &stopSignal};
     return orvanta::cli::runFlashTool({argv + 1, argv + argc}, console);
 }

@@ -24,11 +24,11 @@ struct RecordingObserver : UpdateObserver {
 
 class UpdateSequenceTest : public test::SimulatorTest {
 protected:
-    UpdateResult update(std::int32_t top, const std::atomic<bool>* cancel = nullptr) {
+    UpdateResult update(std::int32_t top, const std::atomic<int>* stop = nullptr) {
         test::fillImage(image, top);
         UpdateSettings settings;
         settings.pause = [this](std::chrono::milliseconds duration) { pauses.push_back(duration); };
-        settings.cancel = cancel;
+        settings.stop = stop;
         UsbHidDevice device(captureSink());
         return runUpdate(device, image, top, observer, settings);
     }
@@ -100,7 +100,7 @@ TEST_F(UpdateSequenceTest, FailuresStopWithoutDoneAndSayWhere) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        sim::reset();
+        resetSimulator();
         observer = {};
         for (const auto& config : c.devices) sim::attach(config);
         const auto result = update(0x4000);
@@ -118,7 +118,7 @@ TEST_F(UpdateSequenceTest, FailuresStopWithoutDoneAndSayWhere) {
             }
         }
     }
-    sim::reset();
+    resetSimulator();
 }
 
 TEST_F(UpdateSequenceTest, RefusesAnImageWithNothingToWrite) {
@@ -133,17 +133,17 @@ TEST_F(UpdateSequenceTest, RefusesAnImageWithNothingToWrite) {
 
 TEST_F(UpdateSequenceTest, CancelStopsBeforeTheEraseOrBetweenBlocks) {
     sim::attach();
-    std::atomic<bool> cancel{true};
+    std::atomic<int> cancel{1};
     auto result = update(0x4000, &cancel);
     EXPECT_EQ(result.outcome, UpdateResult::Outcome::Cancelled);
     EXPECT_FALSE(result.firmwareErased);
     EXPECT_EQ(sim::device().erases, 0);
 
-    sim::reset();
+    resetSimulator();
     sim::attach();
-    cancel = false;
+    cancel = 0;
     sim::onWrite([&](long writes) {
-        if (writes == 10) cancel = true;
+        if (writes == 10) cancel = 1;
     });
     result = update(0x4000, &cancel);
     EXPECT_EQ(result.outcome, UpdateResult::Outcome::Cancelled);

@@ -14,14 +14,14 @@ using UsbHidDeviceTest = test::SimulatorTest;
 TEST_F(UsbHidDeviceTest, LookupTellsMissingFromInaccessible) {
     UsbHidDevice device;
     EXPECT_EQ(device.orvantaEnumerate(), DeviceLookup::NotFound);
-    EXPECT_EQ(device.handle(), nullptr);
+    EXPECT_FALSE(device.isOpen());
 
     sim::attach({.refusesOpen = true});
     EXPECT_EQ(device.orvantaEnumerate(), DeviceLookup::NoAccess);
-    EXPECT_EQ(device.handle(), nullptr);
+    EXPECT_FALSE(device.isOpen());
 
     // Another product ID is not looked at.
-    sim::reset();
+    resetSimulator();
     sim::attach({.productId = 0x4001});
     EXPECT_EQ(device.orvantaEnumerate(), DeviceLookup::NotFound);
 }
@@ -34,7 +34,7 @@ TEST_F(UsbHidDeviceTest, FirstListedDeviceIsTheOneOpened) {
         EXPECT_EQ(device.orvantaEnumerate(), DeviceLookup::Found);
         EXPECT_EQ(device.productString(), "Other Thing");
     }
-    sim::reset();
+    resetSimulator();
     sim::attach({.refusesOpen = true});
     sim::attach();
     UsbHidDevice device;
@@ -58,14 +58,14 @@ TEST_F(UsbHidDeviceTest, ProductStringMustMatchExactly) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.product.begin(), c.product.end()));
-        sim::reset();
+        resetSimulator();
         sim::attach({.productString = c.product, .productStringFails = c.fails});
         UsbHidDevice device;
         EXPECT_EQ(device.openBootloader(), c.expected);
-        EXPECT_EQ(device.handle() != nullptr, c.expected == DeviceLookup::Found);
+        EXPECT_EQ(device.isOpen(), c.expected == DeviceLookup::Found);
         EXPECT_EQ(sim::openHandles(), c.expected == DeviceLookup::Found ? 1 : 0);
     }
-    sim::reset();
+    resetSimulator();
 }
 
 TEST_F(UsbHidDeviceTest, ProductStringIsConvertedFromWideCharacters) {
@@ -84,7 +84,7 @@ TEST_F(UsbHidDeviceTest, ReplacedHandlesAreClosed) {
         sim::unplug(0);
         EXPECT_EQ(device.orvantaEnumerate(), DeviceLookup::NotFound);
         EXPECT_EQ(sim::openHandles(), 0);
-        sim::reset();
+        resetSimulator();
         sim::attach();
         ASSERT_EQ(device.orvantaEnumerate(), DeviceLookup::Found);
     }
@@ -113,7 +113,7 @@ TEST_F(UsbHidDeviceTest, StatusReply) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        sim::reset();
+        resetSimulator();
         diagnostics.clear();
         sim::attach(c.config);
         UsbHidDevice device(captureSink());
@@ -150,7 +150,7 @@ TEST_F(UsbHidDeviceTest, BlocksSentForEachTop) {
     for (const auto& c : std::vector<Case>{{0x2800, 0}, {0x2000, 0}, {0x2801, 1}, {0x2838, 1}, {0x2839, 2}, {0x2848, 2},
                                            {0x100000, 18542}}) {
         SCOPED_TRACE(c.top);
-        sim::reset();
+        resetSimulator();
         diagnostics.clear();
         sim::attach();
         FirmwareImage image;
@@ -198,9 +198,9 @@ TEST_F(UsbHidDeviceTest, TransferStopsAtTheFirstFailedSend) {
 
 TEST_F(UsbHidDeviceTest, TransferStopsBetweenBlocksWhenCancelled) {
     sim::attach();
-    std::atomic<bool> cancel{false};
+    std::atomic<int> cancel{0};
     sim::onWrite([&](long writes) {
-        if (writes == 3) cancel = true;
+        if (writes == 3) cancel = 1;
     });
     FirmwareImage image;
     test::fillImage(image, 0x3000);

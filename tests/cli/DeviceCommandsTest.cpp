@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <sstream>
 
 #include "cli/ExitCode.h"
@@ -30,7 +32,7 @@ protected:
     }
 
     std::vector<std::chrono::milliseconds> pauses;
-    std::atomic<bool> interrupted{false};
+    std::atomic<int> interrupted{0};
 };
 
 TEST_F(DeviceCommandsTest, UpdateWritesTheFileAndSaysDone) {
@@ -100,7 +102,7 @@ TEST_F(DeviceCommandsTest, FailuresAndTheirExitCodes) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        sim::reset();
+        resetSimulator();
         for (const auto& config : c.devices) sim::attach(config);
         const auto run = runTool(c.args);
         EXPECT_EQ(run.code, c.code) << run.err;
@@ -110,17 +112,17 @@ TEST_F(DeviceCommandsTest, FailuresAndTheirExitCodes) {
             EXPECT_EQ(sim::device().erases, 0);
         }
     }
-    sim::reset();
+    resetSimulator();
 }
 
 TEST_F(DeviceCommandsTest, CtrlCStopsBetweenBlocks) {
     sim::attach();
     sim::onWrite([this](long writes) {
-        if (writes == 6) interrupted = true;
+        if (writes == 6) interrupted = SIGINT;
     });
     const auto run = runTool({kDemo});
-    EXPECT_EQ(run.code, kExitInterrupted);
-    EXPECT_NE(run.err.find("interrupted at writing"), std::string::npos) << run.err;
+    EXPECT_EQ(run.code, 130);
+    EXPECT_NE(run.err.find("stopped by Ctrl-C (SIGINT) at writing (stopped after 4 of 19 blocks)"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("holds an incomplete firmware: run the update again"), std::string::npos);
     EXPECT_EQ(sim::device().reports.size(), 6u);
 }
@@ -141,7 +143,7 @@ TEST_F(DeviceCommandsTest, StatusAndReset) {
     EXPECT_EQ(run.code, kExitDeviceFailed);
     EXPECT_EQ(run.out, "Status reply: 02 00 00 00 00 00 00 00 (not ready)\n");
 
-    sim::reset();
+    resetSimulator();
     EXPECT_EQ(runTool({"--status"}).code, kExitNoBootloader);
     EXPECT_EQ(runTool({"--reset"}).code, kExitNoBootloader);
 }
@@ -156,17 +158,17 @@ TEST_F(DeviceCommandsTest, WaitForTheBootloader) {
     EXPECT_NE(run.err.find("Waiting for the bootloader (up to 30 s) ...\n"), std::string::npos);
     EXPECT_EQ(pauses.front(), std::chrono::milliseconds(250));
 
-    sim::reset();
+    resetSimulator();
     pauses.clear();
     run = runTool({"--wait=2", "--status"});
     EXPECT_EQ(run.code, kExitNoBootloader);
     EXPECT_EQ(pauses.size(), 8u);  // 2 s in quarter seconds, then it gives up
 
     pauses.clear();
-    sim::onEmptyEnumeration([this] { interrupted = true; });
+    sim::onEmptyEnumeration([this] { interrupted = SIGINT; });
     run = runTool({"--wait", kDemo});
-    EXPECT_EQ(run.code, kExitInterrupted);
-    EXPECT_NE(run.err.find("interrupted while waiting; nothing was sent"), std::string::npos) << run.err;
+    EXPECT_EQ(run.code, 130);
+    EXPECT_NE(run.err.find("stopped by Ctrl-C (SIGINT) while waiting; nothing was sent"), std::string::npos) << run.err;
     EXPECT_EQ(pauses.size(), 1u);
 }
 

@@ -2,7 +2,11 @@
 
 #include <hidapi.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -10,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
 struct hid_device_ {
     std::size_t index;
@@ -29,8 +34,39 @@ struct Simulation {
     std::function<void()> emptyEnumerationHook;
 };
 
+// Between processes: the folder named by ORVANTA_SIM_SHARED holds one device's flash, which every
+// process that uses the folder writes to, and a log of the reports each process sent.
+struct SharedDevice {
+    std::string folder;
+    int flash = -1;
+    int log = -1;
+    std::chrono::milliseconds delay{0};  // ORVANTA_SIM_REPORT_DELAY_MS: time each report takes
+};
+
+SharedDevice& shared() {
+    static SharedDevice device = [] {
+        SharedDevice made;
+        if (const char* folder = std::getenv("ORVANTA_SIM_SHARED")) {
+            made.folder = folder;
+            made.flash = ::open((made.folder + "/flash").c_str(), O_RDWR | O_CLOEXEC);
+            made.log = ::open((made.folder + "/reports").c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+        }
+        if (const char* delay = std::getenv("ORVANTA_SIM_REPORT_DELAY_MS")) made.delay = std::chrono::milliseconds(std::atoi(delay));
+        return made;
+    }();
+    return device;
+}
+
 Simulation& simulation() {
-    static Simulation instance;
+    static Simulation instance = [] {
+        Simulation made;
+        if (!shared().folder.empty()) {
+            made.devices.emplace_back();
+            made.pendingReplies.emplace_back();
+            made.replyPending.push_back(false);
+        }
+        return made;
+    }();
     return instance;
 }
 
@@ -45,7 +81,29 @@ bool matches(const DeviceState& state, unsigned short vendor, unsigned short pro
            (product == 0 || state.config.productId == product);
 }
 
-std::string pathOf(std::size_t index) { return "sim:" + std::to_string(index); }
+// Unique to the process, as lock files are named after paths and tests run side by side; a
+// shared device has the same path in every process.
+std::string pathPrefix() {
+    return "sim:" + (shared().folder.empty() ? std::to_string(::getpid()) : shared().folder) + ":";
+}
+
+std::string pathOf(std::size_t index) { return pathPrefix() + std::to_string(index); }
+
+// The index in a path of this simulation's, or SIZE_MAX for any other path.
+std::size_t indexOf(const char* path) {
+    const std::string prefix = pathPrefix();
+    if (path == nullptr || std::strncmp(path, prefix.c_str(), prefix.size()) != 0) return SIZE_MAX;
+    return std::strtoul(path + prefix.size(), nullptr, 10);
+}
+
+void logShared(const std::array<std::uint8_t, 64>& bytes) {
+    const SharedDevice& device = shared();
+    if (device.log < 0) return;
+    char line[64];
+    const int length = std::snprintf(line, sizeof line, "%ld %02x %06x\n", static_cast<long>(::getpid()), bytes[0],
+                                     2 * (bytes[1] | (bytes[2] << 8) | (bytes[3] << 16)));
+    (void)!::write(device.log, line, static_cast<std::size_t>(length));
+}
 
 void takeReport(std::size_t index, const unsigned char* report) {
     auto& sim = simulation();
@@ -53,6 +111,8 @@ void takeReport(std::size_t index, const unsigned char* report) {
     std::array<std::uint8_t, 64> bytes;
     std::memcpy(bytes.data(), report, 64);
     if (state.recordReports) state.reports.push_back(bytes);
+    logShared(bytes);
+    const int sharedFlash = shared().flash;
     switch (bytes[0]) {
         case 0x02:
             if (state.config.answersStatus) {
@@ -65,6 +125,7 @@ void takeReport(std::size_t index, const unsigned char* report) {
             break;
         case 0x04:
             std::fill(state.flash.begin(), state.flash.end(), 0xFF);
+            if (sharedFlash >= 0) (void)!::pwrite(sharedFlash, state.flash.data(), kFlashSize, 0);
             ++state.erases;
             break;
         case 0x05: {
@@ -72,6 +133,9 @@ void takeReport(std::size_t index, const unsigned char* report) {
             const std::size_t at = 2 * (bytes[1] | (bytes[2] << 8) | (bytes[3] << 16));
             const std::size_t count = std::min<std::size_t>(bytes[5], 56);
             for (std::size_t i = 0; i < count && at + i < kFlashSize; ++i) state.flash[at + i] = bytes[8 + i];
+            if (sharedFlash >= 0 && at < kFlashSize) {
+                (void)!::pwrite(sharedFlash, bytes.data() + 8, std::min(count, kFlashSize - at), static_cast<off_t>(at));
+            }
             break;
         }
         case 0x08:
@@ -184,8 +248,7 @@ void HID_API_EXPORT HID_API_CALL hid_free_enumeration(struct hid_device_info* de
 HID_API_EXPORT hid_device* HID_API_CALL hid_open_path(const char* path) {
     std::lock_guard guard(lock());
     auto& sim = simulation();
-    if (path == nullptr || std::strncmp(path, "sim:", 4) != 0) return nullptr;
-    const std::size_t index = std::strtoul(path + 4, nullptr, 10);
+    const std::size_t index = orvanta::sim::indexOf(path);
     if (index >= sim.devices.size() || sim.devices[index].gone || sim.devices[index].config.refusesOpen) {
         return nullptr;
     }
@@ -220,6 +283,7 @@ int HID_API_EXPORT HID_API_CALL hid_write(hid_device* dev, const unsigned char* 
         auto& state = simulation().devices.at(dev->index);
         if (state.gone || length != 65 || data[0] != 0x00) return -1;
         writes = ++state.writes;
+        if (orvanta::sim::shared().delay.count() > 0) std::this_thread::sleep_for(orvanta::sim::shared().delay);
         if (writes == state.config.failsWriteNumber) return -1;
         orvanta::sim::takeReport(dev->index, data + 1);
         if (state.config.goneAfterWrites >= 0 && writes >= state.config.goneAfterWrites) state.gone = true;

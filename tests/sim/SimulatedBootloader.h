@@ -36,6 +36,11 @@ struct DeviceState {
     bool recordReports = true;
 };
 
+// With ORVANTA_SIM_SHARED=FOLDER in the environment, the simulation starts with one device whose
+// flash is FOLDER/flash (1 MiB, made by the test), shared by every process that names the folder;
+// each report taken is logged to FOLDER/reports as "PID COMMAND OFFSET". ORVANTA_SIM_REPORT_DELAY_MS
+// makes each report take that long.
+
 // Removes every device and handle, and forgets the hooks.
 void reset();
 

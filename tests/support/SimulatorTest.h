@@ -15,6 +15,12 @@ protected:
     void SetUp() override { sim::reset(); }
     void TearDown() override { EXPECT_EQ(sim::openHandles(), 0) << "a device handle was left open"; }
 
+    // Between the cases of a table: every case must close what it opened.
+    void resetSimulator() {
+        EXPECT_EQ(sim::openHandles(), 0) << "a device handle was left open";
+        sim::reset();
+    }
+
     DiagnosticSink captureSink() {
         return [this](std::string_view text) { diagnostics.append(text); };
     }

@@ -2,13 +2,11 @@
 
 #include <cstdint>
 
+#include "CommandReport.h"
+
 namespace orvanta {
 
-// The bootloader lives below 0x2800; an update sends the image from there up, in blocks of 56
-// bytes, as far as the end of the data (imageTopAddress).
-inline constexpr std::uint32_t kFirstSentOffset = 0x2800;
-inline constexpr std::uint32_t kBlockSize = 56;
-
+// An update sends the image from kFirstSentOffset as far as the end of its data (imageTopAddress).
 // True when the image holds data that an update would send.
 constexpr bool hasDataToSend(std::int32_t imageTopAddress) {
     return imageTopAddress > static_cast<std::int32_t>(kFirstSentOffset);
