@@ -14,10 +14,13 @@
 #include <QTest>
 #include <QUrl>
 #include <atomic>
+#include <csignal>
 #include <fstream>
 #include <mutex>
 
 #include "AppDelegate.h"
+#include "StopSignalWatcher.h"
+#include "bootloader/DeviceLock.h"
 #include "tests/sim/SimulatedBootloader.h"
 #include "tests/support/HexText.h"
 
@@ -399,6 +402,59 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(status(), QString("Update done ..."));
         QVERIFY(control<QAction>("actionCloseApplication")->isEnabled());
+    }
+
+    // SIGTERM and SIGINT ask to close: refused, with the note, while an update runs.
+    void stopSignalsDuringAnUpdate() {
+        sim::attach();
+        launch();
+        StopSignalWatcher watcher;
+        int closeRequests = 0;
+        connect(&watcher, &StopSignalWatcher::stopRequested, delegate.get(), [&] {
+            ++closeRequests;
+            delegate->CloseApplication();
+        });
+        openFile(writeFile("good.hex", goodFirmware()));
+        gate.closed = true;
+        delegate->UpdateOrvanta();
+        QTRY_VERIFY(gate.somebodyWaits());
+        for (const int signal : {SIGTERM, SIGINT}) {
+            delegate->window()->statusBar()->clearMessage();
+            ::raise(signal);
+            QTRY_VERIFY(delegate->window()->statusBar()->currentMessage().contains("The update must finish first"));
+        }
+        QCOMPARE(closeRequests, 2);
+        ::raise(SIGHUP);  // ignored: a closed terminal leaves the window alone
+        gate.open();
+        QTRY_VERIFY_WITH_TIMEOUT(!delegate->isBusy(), 10000);
+        QCoreApplication::processEvents();
+        QCOMPARE(status(), QString("Update done ..."));
+        QCOMPARE(closeRequests, 2);
+    }
+
+    // Another updater holds the device: nothing is sent, and the window says why.
+    void lockedDevice() {
+        sim::attach();
+        launch();
+        QVERIFY(image("imgBootloaderPresent") == QString("ok"));  // the search is not held up by the lock
+        openFile(writeFile("good.hex", goodFirmware()));
+        const std::string path = "sim:" + std::to_string(::getpid()) + ":0";
+        auto held = DeviceLock::acquire(path);
+        QVERIFY(held.lock != nullptr);
+
+        update();
+        QCOMPARE(status(), QString("Update failed ... the bootloader is busy: another update is running"));
+        QVERIFY(sim::device().reports.empty());
+        QVERIFY(updateEnabled());
+        delegate->ReadStatus();
+        QTRY_VERIFY(!delegate->isBusy());
+        delegate->ResetDevice();
+        QTRY_VERIFY(!delegate->isBusy());
+        QVERIFY(sim::device().reports.empty());
+
+        held.lock.reset();
+        update();
+        QCOMPARE(status(), QString("Update done ..."));
     }
 
     void plainerDeviceActions() {

@@ -1,0 +1,203 @@
+// orvanta-flash run as a user runs it, over a simulated bootloader that several processes share:
+// signals, broken output and a second updater on the same device.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <sstream>
+
+#include "bootloader/DeviceLock.h"
+#include "cli/ExitCode.h"
+#include "tests/sim/SimulatedBootloader.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/HexText.h"
+#include "tests/support/TempFile.h"
+
+namespace orvanta::cli {
+namespace {
+
+// A firmware of 200 blocks from 0x2800; its bytes count up, so no block looks like another.
+std::string firmwareText() {
+    std::vector<std::string> lines;
+    for (std::uint32_t offset = 0; offset < 200 * 56; offset += 16) {
+        lines.push_back(test::dataRecord(static_cast<std::uint16_t>(0x2800 + offset),
+                                         test::bytesFrom(static_cast<std::uint8_t>(offset / 16 * 3), 16)));
+    }
+    lines.push_back(test::kEndOfFile);
+    return test::joinLines(lines);
+}
+
+constexpr int kBlocks = 200;
+
+class ToolProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::ofstream(folder.folder() / "flash", std::ios::binary) << std::string(sim::kFlashSize, char(sim::kOldFirmware));
+    }
+
+    std::vector<std::string> environment(int reportDelayMs = 1) const {
+        return {"ORVANTA_SIM_SHARED=" + folder.folder().string(),
+                "ORVANTA_SIM_REPORT_DELAY_MS=" + std::to_string(reportDelayMs)};
+    }
+    std::string path(const char* name) const { return (folder.folder() / name).string(); }
+
+    // The reports logged so far, each as "PID COMMAND OFFSET".
+    std::vector<std::string> reports() const {
+        std::istringstream log(test::readWholeFile(path("reports")));
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(log, line);) lines.push_back(line);
+        return lines;
+    }
+    int count(const char* command) const {
+        int n = 0;
+        for (const auto& line : reports()) n += line.find(std::string(" ") + command + " ") != std::string::npos;
+        return n;
+    }
+    // Waits until `done` holds, for at most 10 s.
+    template <typename Condition>
+    bool waitFor(Condition done) const {
+        for (int i = 0; i < 1000; ++i) {
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+    bool flashHoldsTheFirmware() const {
+        const std::string flash = test::readWholeFile(path("flash"));
+        for (std::uint32_t offset = 0; offset < kBlocks * 56; ++offset) {
+            if (static_cast<std::uint8_t>(flash[0x2800 + offset]) != static_cast<std::uint8_t>(offset / 16 * 3 + offset % 16)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    test::TempFile folder{firmwareText()};
+    const std::string firmware = folder.string();
+};
+
+TEST_F(ToolProcessTest, SignalsStopTheUpdateWhereItIs) {
+    struct Where {
+        const char* name;
+        const char* command;  // signalled once this many reports of this command were taken
+        int reports;
+        const char* said;
+        bool incomplete;
+    };
+    const std::vector<Where> places = {
+        {"at the erase pause", "04", 1,
+         "at the erase (stopped after the erase)", true},
+        {"mid-transfer", "05", 50, "at writing (stopped after ", true},
+        {"at the final pause", "05", kBlocks,
+         "at the end (stopped in the pause after the last block). Every block was sent", false},
+    };
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        for (const auto& place : places) {
+            SCOPED_TRACE(std::string(strsignal(signal)) + ", " + place.name);
+            std::filesystem::remove(path("reports"));
+            test::ChildProcess tool({ORVANTA_FLASH_SIM, firmware}, {"/dev/null", path("out"), path("err")}, environment());
+            ASSERT_TRUE(waitFor([&] { return count(place.command) >= place.reports; }));
+            tool.signal(signal);
+            EXPECT_EQ(tool.wait(), 128 + signal);
+            const std::string err = test::readWholeFile(path("err"));
+            EXPECT_NE(err.find("stopped by "), std::string::npos) << err;
+            EXPECT_NE(err.find(place.said), std::string::npos) << err;
+            EXPECT_EQ(err.find("run the update again") != std::string::npos, place.incomplete) << err;
+            EXPECT_EQ(test::readWholeFile(path("out")).find("Update done"), std::string::npos);
+            const int blocks = count("05");
+            EXPECT_EQ(blocks == kBlocks, !place.incomplete) << blocks;
+            // Nothing is sent after the signal: the last report is the block the log shows.
+            EXPECT_EQ(count("08"), 0);
+        }
+    }
+}
+
+// Output that goes away, or that was never there, does not decide what happens to the device.
+TEST_F(ToolProcessTest, BrokenOutputNeverStopsTheUpdate) {
+    // --verbose into a pipe whose reader quits after the first line.
+    std::filesystem::remove(path("reports"));
+    const std::string script = "'" + std::string(ORVANTA_FLASH_SIM) + "' --verbose '" + firmware + "' 2>'" + path("err") +
+                               "' | head -n 1 >/dev/null; exit ${PIPESTATUS[0]}";
+    test::ChildProcess piped({"/bin/bash", "-c", script}, {"/dev/null", "/dev/null", "/dev/null"}, environment(1));
+    EXPECT_EQ(piped.wait(), 0) << test::readWholeFile(path("err"));
+    EXPECT_EQ(count("05"), kBlocks);
+    EXPECT_TRUE(flashHoldsTheFirmware());
+
+    // Standard output closed at start: the update is complete, and its lines go nowhere else.
+    std::filesystem::remove(path("reports"));
+    test::ChildProcess closed({ORVANTA_FLASH_SIM, firmware}, {"/dev/null", "", path("err")}, environment(0));
+    EXPECT_EQ(closed.wait(), 0) << test::readWholeFile(path("err"));
+    EXPECT_EQ(count("05"), kBlocks);
+    EXPECT_TRUE(flashHoldsTheFirmware());
+    EXPECT_EQ(test::readWholeFile(path("flash")).find("Update done"), std::string::npos);
+    EXPECT_EQ(test::readWholeFile(path("reports")).find("Update done"), std::string::npos);
+}
+
+TEST_F(ToolProcessTest, OneUpdaterPerDevice) {
+    test::ChildProcess first({ORVANTA_FLASH_SIM, firmware}, {"/dev/null", path("out1"), path("err1")}, environment(2));
+    ASSERT_TRUE(waitFor([&] { return count("05") >= 5; }));
+    const auto before = reports().size();
+
+    test::ChildProcess second({ORVANTA_FLASH_SIM, firmware}, {"/dev/null", path("out2"), path("err2")}, environment(2));
+    EXPECT_EQ(second.wait(), kExitBusy);
+    EXPECT_EQ(test::readWholeFile(path("err2")),
+              "orvanta-flash: the bootloader is busy: another update is running (process " + std::to_string(first.pid()) +
+                  ")\n  Nothing was sent to it. Try again when that update has finished.\n");
+    for (const char* command : {"--status", "--reset"}) {
+        test::ChildProcess other({ORVANTA_FLASH_SIM, command}, {"/dev/null", "/dev/null", "/dev/null"}, environment(0));
+        EXPECT_EQ(other.wait(), kExitBusy) << command;
+    }
+
+    EXPECT_EQ(first.wait(), 0) << test::readWholeFile(path("err1"));
+    EXPECT_GT(reports().size(), before);
+    for (const auto& line : reports()) EXPECT_EQ(line.rfind(std::to_string(first.pid()) + " ", 0), 0u) << line;
+    EXPECT_EQ(count("04"), 1);
+    EXPECT_EQ(count("05"), kBlocks);
+    EXPECT_TRUE(flashHoldsTheFirmware());
+
+    // Released when the first one ends, however it ends.
+    test::ChildProcess killed({ORVANTA_FLASH_SIM, firmware}, {"/dev/null", "/dev/null", "/dev/null"}, environment(2));
+    ASSERT_TRUE(waitFor([&] { return count("04") == 2; }));
+    killed.signal(SIGKILL);
+    killed.wait();
+    test::ChildProcess after({ORVANTA_FLASH_SIM, "--status"}, {"/dev/null", path("out3"), "/dev/null"}, environment(0));
+    EXPECT_EQ(after.wait(), 0);
+}
+
+TEST(DeviceLock, LockFilesAreNamedSafely) {
+    EXPECT_EQ(DeviceLock::fileName("/dev/hidraw3"), "orvanta-_2Fdev_2Fhidraw3.lock");
+    EXPECT_EQ(DeviceLock::fileName("1-2:1.0"), "orvanta-1-2_3A1.0.lock");
+    EXPECT_EQ(DeviceLock::fileName("../../etc/passwd").find('/'), std::string::npos);
+    EXPECT_LE(DeviceLock::fileName(std::string(500, '/')).size(), 64u);
+}
+
+TEST(DeviceLock, NeverFollowsALinkOrUsesAnythingButAFile) {
+    const std::string devicePath = "sim:lock-test-" + std::to_string(::getpid());
+    const std::string lockFile = DeviceLock::folder() + "/" + DeviceLock::fileName(devicePath);
+    test::TempFile target("keep me");
+    ASSERT_EQ(::symlink(target.string().c_str(), lockFile.c_str()), 0);
+    auto attempt = DeviceLock::acquire(devicePath);
+    EXPECT_EQ(attempt.lock, nullptr);
+    EXPECT_FALSE(attempt.busy);
+    EXPECT_FALSE(attempt.error.empty());
+    EXPECT_EQ(test::readWholeFile(target.string()), "keep me");
+    ::unlink(lockFile.c_str());
+
+    ASSERT_EQ(::mkfifo(lockFile.c_str(), 0666), 0);
+    attempt = DeviceLock::acquire(devicePath);
+    EXPECT_EQ(attempt.lock, nullptr);
+    EXPECT_NE(attempt.error.find("not a regular file"), std::string::npos) << attempt.error;
+    ::unlink(lockFile.c_str());
+
+    attempt = DeviceLock::acquire(devicePath);
+    ASSERT_NE(attempt.lock, nullptr) << attempt.error;
+    const auto second = DeviceLock::acquire(devicePath);
+    EXPECT_TRUE(second.busy);
+    EXPECT_EQ(second.holder, ::getpid());
+    attempt.lock.reset();
+    EXPECT_NE(DeviceLock::acquire(devicePath).lock, nullptr);
+    ::unlink(lockFile.c_str());
+}
+
+}  // namespace
+}  // namespace orvanta::cli
