@@ -35,7 +35,7 @@ protected:
         std::ofstream(folder.folder() / "flash", std::ios::binary) << std::string(sim::kFlashSize, char(sim::kOldFirmware));
     }
 
-    std::vector<std::string> environment(int reportDelayMs = 1) const {
+    std::vector<std::string> environment(int reportDelayMs) const {
         return {"ORVANTA_SIM_SHARED=" + folder.folder().string(),
                 "ORVANTA_SIM_REPORT_DELAY_MS=" + std::to_string(reportDelayMs)};
     }
@@ -95,7 +95,8 @@ TEST_F(ToolProcessTest, SignalsStopTheUpdateWhereItIs) {
         for (const auto& place : places) {
             SCOPED_TRACE(std::string(strsignal(signal)) + ", " + place.name);
             std::filesystem::remove(path("reports"));
-            test::ChildProcess tool({ORVANTA_FLASH_SIM, firmware}, {"/dev/null", path("out"), path("err")}, environment());
+            // 3 ms a report: the transfer lasts long enough to be caught in its middle.
+            test::ChildProcess tool({ORVANTA_FLASH_SIM, firmware}, {"/dev/null", path("out"), path("err")}, environment(3));
             ASSERT_TRUE(waitFor([&] { return count(place.command) >= place.reports; }));
             tool.signal(signal);
             EXPECT_EQ(tool.wait(), 128 + signal);
@@ -134,7 +135,7 @@ TEST_F(ToolProcessTest, BrokenOutputNeverStopsTheUpdate) {
 }
 
 TEST_F(ToolProcessTest, OneUpdaterPerDevice) {
-    test::ChildProcess first({ORVANTA_FLASH_SIM, firmware}, {"/dev/null", path("out1"), path("err1")}, environment(2));
+    test::ChildProcess first({ORVANTA_FLASH_SIM, firmware}, {"/dev/null", path("out1"), path("err1")}, environment(5));
     ASSERT_TRUE(waitFor([&] { return count("05") >= 5; }));
     const auto before = reports().size();
 
