@@ -19,20 +19,22 @@ void OverwriteTracker::forEachWord(std::uint32_t offset, std::size_t count, Visi
     }
 }
 
-std::uint64_t* OverwriteTracker::word(std::uint32_t wordOffset, bool make) {
+const std::uint64_t* OverwriteTracker::findWord(std::uint32_t wordOffset) const {
+    const auto& page = pages_[wordOffset / kPageSize];
+    return page != nullptr ? &(*page)[wordOffset % kPageSize / 64] : nullptr;
+}
+
+std::uint64_t& OverwriteTracker::wordToSet(std::uint32_t wordOffset) {
     auto& page = pages_[wordOffset / kPageSize];
-    if (page == nullptr) {
-        if (!make) return nullptr;
-        page = std::make_unique<Page>();
-    }
-    return &(*page)[wordOffset % kPageSize / 64];
+    if (page == nullptr) page = std::make_unique<Page>();
+    return (*page)[wordOffset % kPageSize / 64];
 }
 
 OverwriteTracker::Overwrite OverwriteTracker::check(const FirmwareImage& image, std::uint32_t offset,
-                                                    const std::uint8_t* data, std::size_t count) {
+                                                    const std::uint8_t* data, std::size_t count) const {
     Overwrite overwrite;
     forEachWord(offset, count, [&](std::uint32_t wordOffset, std::uint64_t mask) {
-        const std::uint64_t* bits = word(wordOffset, false);
+        const std::uint64_t* bits = findWord(wordOffset);
         for (std::uint64_t seen = bits != nullptr ? *bits & mask : 0; seen != 0; seen &= seen - 1) {
             const auto at = wordOffset + static_cast<std::uint32_t>(std::countr_zero(seen));
             if (image[at] == data[at - offset]) continue;
@@ -44,7 +46,7 @@ OverwriteTracker::Overwrite OverwriteTracker::check(const FirmwareImage& image, 
 
 void OverwriteTracker::wrote(std::uint32_t offset, std::size_t count, std::size_t line) {
     if (count == 0) return;
-    forEachWord(offset, count, [&](std::uint32_t wordOffset, std::uint64_t mask) { *word(wordOffset, true) |= mask; });
+    forEachWord(offset, count, [&](std::uint32_t wordOffset, std::uint64_t mask) { wordToSet(wordOffset) |= mask; });
     if (writes_.size() == kRememberedWrites) return;
     writes_.push_back({offset | static_cast<std::uint32_t>(count) << 20,
                        static_cast<std::uint32_t>(std::min<std::size_t>(line, UINT32_MAX))});

@@ -22,7 +22,7 @@ public:
     // What writing `count` bytes of `data` at `offset` would change in `image`; call it before
     // the write. `changedBytes` is 0 when nothing written before differs.
     Overwrite check(const FirmwareImage& image, std::uint32_t offset, const std::uint8_t* data,
-                    std::size_t count);
+                    std::size_t count) const;
 
     // Notes that `line` wrote `count` (at most 255) bytes at `offset`.
     void wrote(std::uint32_t offset, std::size_t count, std::size_t line);
@@ -35,8 +35,10 @@ private:
     // Calls visit(wordOffset, mask) for each 64-byte stretch of the image that the bytes touch.
     template <typename Visit>
     static void forEachWord(std::uint32_t offset, std::size_t count, Visit visit);
-    // The bitmap word of the stretch at `wordOffset`; none if its page was never written.
-    std::uint64_t* word(std::uint32_t wordOffset, bool make);
+    // The bitmap word of the stretch at `wordOffset`: none if its page was never written, or
+    // made with its page when it is to be set.
+    const std::uint64_t* findWord(std::uint32_t wordOffset) const;
+    std::uint64_t& wordToSet(std::uint32_t wordOffset);
 
     // One bit per image byte, in pages that are made when first written to: a small file
     // costs little to track.

@@ -2,9 +2,13 @@
 // signals, broken output and a second updater on the same device.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "bootloader/DeviceLock.h"
 #include "cli/ExitCode.h"
