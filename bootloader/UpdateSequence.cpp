@@ -39,7 +39,7 @@ std::string describeStatusFailure(const StatusReply& reply) {
 UpdateResult runUpdate(UsbHidDevice& device, const FirmwareImage& image, std::int32_t imageTopAddress,
                        UpdateObserver& observer, const UpdateSettings& settings) {
     if (!hasDataToSend(imageTopAddress)) return nothingToWrite();
-    const DeviceLookup lookup = device.openBootloader(Claim::Exclusive);
+    const DeviceLookup lookup = device.openBootloader(Claim::Exclusive, settings.devicePath);
     if (lookup != DeviceLookup::Found) {
         auto result = failure(UpdateResult::Outcome::NoBootloader, UpdateStep::Open, std::string(describeLookup(lookup)),
                               false);

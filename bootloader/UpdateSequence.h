@@ -48,6 +48,8 @@ struct UpdateResult {
 };
 
 struct UpdateSettings {
+    // The bootloader's hidapi path; empty: the first one listed.
+    std::string devicePath;
     // The bootloader needs these after the erase and after the last block.
     std::chrono::milliseconds pauseAfterErase{3000};
     std::chrono::milliseconds pauseAfterTransfer{3000};

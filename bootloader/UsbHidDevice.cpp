@@ -2,6 +2,7 @@
 
 #include <hidapi.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "CommandReport.h"
@@ -22,6 +23,14 @@ bool isBootloaderListed() {
     hid_device_info* devices = hid_enumerate(kBootloaderVendorId, kBootloaderProductId);
     hid_free_enumeration(devices);
     return devices != nullptr;
+}
+
+std::vector<std::string> listedBootloaderPaths() {
+    std::vector<std::string> paths;
+    hid_device_info* devices = hid_enumerate(kBootloaderVendorId, kBootloaderProductId);
+    for (const hid_device_info* device = devices; device != nullptr; device = device->next) paths.emplace_back(device->path);
+    hid_free_enumeration(devices);
+    return paths;
 }
 
 UsbHidDevice::UsbHidDevice(DiagnosticSink sink) : sink_(std::move(sink)) {}
@@ -50,13 +59,13 @@ DeviceLookup UsbHidDevice::claim() {
     return takeLock();
 }
 
-DeviceLookup UsbHidDevice::orvantaEnumerate(Claim claim) {
+DeviceLookup UsbHidDevice::orvantaEnumerate(Claim claim, std::string_view path) {
     adopt(nullptr);
     // Listing first tells a missing device from one that may not be opened.
-    hid_device_info* devices = hid_enumerate(kBootloaderVendorId, kBootloaderProductId);
-    if (devices == nullptr) return DeviceLookup::NotFound;
-    path_ = devices->path;
-    hid_free_enumeration(devices);
+    const std::vector<std::string> listed = listedBootloaderPaths();
+    const auto chosen = path.empty() ? listed.begin() : std::find(listed.begin(), listed.end(), path);
+    if (chosen == listed.end()) return DeviceLookup::NotFound;
+    path_ = *chosen;
     if (claim == Claim::Exclusive) {
         // Before the device is opened: a second updater sends nothing at all.
         if (const DeviceLookup locked = takeLock(); locked != DeviceLookup::Found) return locked;
@@ -70,8 +79,8 @@ DeviceLookup UsbHidDevice::orvantaEnumerate(Claim claim) {
     return DeviceLookup::Found;
 }
 
-DeviceLookup UsbHidDevice::openBootloader(Claim claim) {
-    const DeviceLookup lookup = orvantaEnumerate(claim);
+DeviceLookup UsbHidDevice::openBootloader(Claim claim, std::string_view path) {
+    const DeviceLookup lookup = orvantaEnumerate(claim, path);
     if (lookup != DeviceLookup::Found) return lookup;
     if (productString() != kBootloaderProductString) {
         // Another device with the same IDs: no command may reach it.

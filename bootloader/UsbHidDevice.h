@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "CommandReport.h"
 #include "DeviceLock.h"
@@ -42,6 +44,9 @@ struct TransferResult {
 // True when hidapi lists a device with the bootloader's IDs. Opens nothing, locks nothing.
 bool isBootloaderListed();
 
+// The paths of the devices that hidapi lists with the bootloader's IDs, in its order.
+std::vector<std::string> listedBootloaderPaths();
+
 // Whether opening the bootloader also takes its lock (DeviceLock): work that sends commands
 // does; a look at what is attached does not, and is never held up by another updater.
 enum class Claim { None, Exclusive };
@@ -58,12 +63,13 @@ public:
     UsbHidDevice(const UsbHidDevice&) = delete;
     UsbHidDevice& operator=(const UsbHidDevice&) = delete;
 
-    // Opens the first device that hidapi lists with the bootloader's IDs and keeps it open;
-    // keeps none when it finds or opens none. With Claim::Exclusive the lock comes first.
-    DeviceLookup orvantaEnumerate(Claim claim = Claim::None);
+    // Opens the device at `path`, or with no path the first one that hidapi lists with the
+    // bootloader's IDs, and keeps it open; keeps none when it finds or opens none. With
+    // Claim::Exclusive the lock comes first.
+    DeviceLookup orvantaEnumerate(Claim claim = Claim::None, std::string_view path = {});
 
     // orvantaEnumerate, then the product string check. Only Found leaves the device open.
-    DeviceLookup openBootloader(Claim claim = Claim::None);
+    DeviceLookup openBootloader(Claim claim = Claim::None, std::string_view path = {});
 
     // Takes the lock of the open device, for work on a device opened without it. Found when
     // the lock is held.

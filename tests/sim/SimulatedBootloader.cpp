@@ -179,6 +179,8 @@ DeviceState& device(std::size_t index) {
     return simulation().devices.at(index);
 }
 
+std::string path(std::size_t index) { return pathOf(index); }
+
 int openHandles() {
     std::lock_guard guard(lock());
     return simulation().openHandles;
@@ -218,7 +220,7 @@ struct hid_device_info HID_API_EXPORT* HID_API_CALL hid_enumerate(unsigned short
             info->path = strdup(orvanta::sim::pathOf(i).c_str());
             info->vendor_id = state.config.vendorId;
             info->product_id = state.config.productId;
-            info->serial_number = orvanta::sim::copyWide(L"");
+            info->serial_number = orvanta::sim::copyWide(state.config.serialNumber);
             info->manufacturer_string = orvanta::sim::copyWide(L"");
             info->product_string = orvanta::sim::copyWide(state.config.productString);
             info->interface_number = 0;
@@ -278,12 +280,19 @@ void HID_API_EXPORT HID_API_CALL hid_close(hid_device* dev) {
 int HID_API_EXPORT HID_API_CALL hid_write(hid_device* dev, const unsigned char* data, size_t length) {
     std::function<void(long)> hook;
     long writes = 0;
+    std::chrono::milliseconds reportTime;
+    {
+        std::lock_guard guard(lock());
+        const auto& config = simulation().devices.at(dev->index).config;
+        reportTime = config.reportTime.count() > 0 ? config.reportTime : orvanta::sim::shared().delay;
+    }
+    // Outside the lock: devices are written side by side, as real ones are.
+    if (reportTime.count() > 0) std::this_thread::sleep_for(reportTime);
     {
         std::lock_guard guard(lock());
         auto& state = simulation().devices.at(dev->index);
         if (state.gone || length != 65 || data[0] != 0x00) return -1;
         writes = ++state.writes;
-        if (orvanta::sim::shared().delay.count() > 0) std::this_thread::sleep_for(orvanta::sim::shared().delay);
         if (writes == state.config.failsWriteNumber) return -1;
         orvanta::sim::takeReport(dev->index, data + 1);
         if (state.config.goneAfterWrites >= 0 && writes >= state.config.goneAfterWrites) state.gone = true;

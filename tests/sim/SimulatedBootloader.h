@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -14,12 +15,14 @@ struct DeviceConfig {
     std::uint16_t vendorId = 0x1CD7;
     std::uint16_t productId = 0x4000;
     std::wstring productString = L"Orvanta Bootloader";
+    std::wstring serialNumber{};
     bool productStringFails = false;
     std::uint8_t statusByte = 0x01;
     bool answersStatus = true;  // false: a status request gets no reply
     bool refusesOpen = false;   // listed, but opening fails, as without access rights
     long goneAfterWrites = -1;   // after this many reports, the device is unplugged
     long failsWriteNumber = -1;  // this report (counting from 1) is refused; the device stays
+    std::chrono::milliseconds reportTime{0};  // how long each report takes to send
 };
 
 inline constexpr std::size_t kFlashSize = 0x100000;
@@ -45,10 +48,14 @@ struct DeviceState {
 void reset();
 
 // Plugs in a device; hidapi lists devices in the order they were attached. Returns its index.
+// Each device has its own path (path(index)), flash and faults; several can be written at once.
 std::size_t attach(const DeviceConfig& config = {});
 void unplug(std::size_t index);
 
 DeviceState& device(std::size_t index = 0);
+
+// The hidapi path of a device.
+std::string path(std::size_t index = 0);
 
 // Handles opened and not yet closed, over all devices.
 int openHandles();
