@@ -16,6 +16,20 @@ std::string wide(const wchar_t* text) { return text != nullptr ? wideToUtf8(text
 
 }  // namespace
 
+AttachedDevice::State probeDevice(const std::string& path) {
+    // The same check as before any command: the product string the open device gives.
+    UsbHidDevice probe;
+    switch (probe.openBootloader(Claim::None, path)) {
+        case DeviceLookup::Found: return AttachedDevice::State::Ready;
+        case DeviceLookup::NotBootloader: return AttachedDevice::State::NotBootloader;
+        case DeviceLookup::NotFound:  // gone meanwhile
+        case DeviceLookup::NoAccess:
+        case DeviceLookup::Busy:
+        case DeviceLookup::LockFailed: return AttachedDevice::State::NoAccess;
+    }
+    return AttachedDevice::State::NoAccess;
+}
+
 std::vector<AttachedDevice> listAttachedDevices() {
     std::vector<AttachedDevice> attached;
     hid_device_info* devices = hid_enumerate(kBootloaderVendorId, kBootloaderProductId);
@@ -23,18 +37,7 @@ std::vector<AttachedDevice> listAttachedDevices() {
         attached.push_back({info->path, wide(info->serial_number), wide(info->product_string), AttachedDevice::State::Ready});
     }
     hid_free_enumeration(devices);
-    for (auto& device : attached) {
-        // The same check as before any command: the product string the open device gives.
-        UsbHidDevice probe;
-        switch (probe.openBootloader(Claim::None, device.path)) {
-            case DeviceLookup::Found: device.state = AttachedDevice::State::Ready; break;
-            case DeviceLookup::NotBootloader: device.state = AttachedDevice::State::NotBootloader; break;
-            case DeviceLookup::NotFound:  // gone meanwhile
-            case DeviceLookup::NoAccess:
-            case DeviceLookup::Busy:
-            case DeviceLookup::LockFailed: device.state = AttachedDevice::State::NoAccess; break;
-        }
-    }
+    for (auto& device : attached) device.state = probeDevice(device.path);
     return attached;
 }
 

@@ -23,6 +23,9 @@ struct AttachedDevice {
 // another device and from one without access rights; none is locked or sent anything.
 std::vector<AttachedDevice> listAttachedDevices();
 
+// The state of the device at `path`, found the same way.
+AttachedDevice::State probeDevice(const std::string& path);
+
 // "ready", "no access rights" or "not an Orvanta bootloader".
 constexpr std::string_view describeState(AttachedDevice::State state) {
     switch (state) {

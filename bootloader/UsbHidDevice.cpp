@@ -25,6 +25,14 @@ bool isBootloaderListed() {
     return devices != nullptr;
 }
 
+std::string statusBytesText(const StatusReply& reply) {
+    const auto& b = reply.firstBytes;
+    char text[32];
+    std::snprintf(text, sizeof text, "%02x %02x %02x %02x %02x %02x %02x %02x", b[0], b[1], b[2], b[3], b[4], b[5], b[6],
+                  b[7]);
+    return text;
+}
+
 std::vector<std::string> listedBootloaderPaths() {
     std::vector<std::string> paths;
     hid_device_info* devices = hid_enumerate(kBootloaderVendorId, kBootloaderProductId);
@@ -130,10 +138,7 @@ StatusReply UsbHidDevice::ReadStatusInfo() {
         return reply;
     }
     std::copy_n(report.begin(), reply.firstBytes.size(), reply.firstBytes.begin());
-    char line[80];
-    std::snprintf(line, sizeof line, "%02x %02x %02x %02x %02x %02x %02x %02x...replyed\r\n", report[0], report[1],
-                  report[2], report[3], report[4], report[5], report[6], report[7]);
-    diagnose(line);
+    diagnose(statusBytesText(reply) + "...replyed\r\n");
     reply.outcome = StatusReply::Outcome::Replied;
     reply.status = report[1];
     return reply;

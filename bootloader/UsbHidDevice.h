@@ -31,6 +31,9 @@ struct StatusReply {
     bool ready() const { return outcome == Outcome::Replied && status != 0; }
 };
 
+// The reply's first 8 bytes, "02 01 00 00 00 00 00 00".
+std::string statusBytesText(const StatusReply& reply);
+
 // How a block transfer ended.
 struct TransferResult {
     enum class Outcome { Done, SendFailed, Cancelled };

@@ -1,11 +1,13 @@
 #include "DeviceCommands.h"
 
-#include <csignal>
+#include <algorithm>
 #include <cstdio>
 
 #include "CheckCommand.h"
+#include "CommandHelpers.h"
 #include "ExitCode.h"
 #include "ProgressPrinter.h"
+#include "bootloader/AttachedDevices.h"
 #include "bootloader/UpdateSequence.h"
 #include "bootloader/UsbHidDevice.h"
 
@@ -13,113 +15,48 @@ namespace orvanta::cli {
 
 namespace {
 
-constexpr std::chrono::milliseconds kWaitPoll{250};
-
-const char* const kAccessHelp =
-    "  On Linux, install the udev rule: see \"Access rights\" in the README.\n";
-
-DiagnosticSink sinkFor(bool verbose, Console& console) {
-    if (!verbose) return {};
-    return [&console](std::string_view text) { console.out << text << std::flush; };
-}
-
-int stopSignal(const Console& console) { return console.stopSignal != nullptr ? console.stopSignal->load() : 0; }
-
-const char* signalName(int signal) {
-    switch (signal) {
-        case SIGINT: return "Ctrl-C (SIGINT)";
-        case SIGTERM: return "SIGTERM";
-        case SIGHUP: return "SIGHUP";
-        default: return "a signal";
-    }
-}
-
-// With --wait, waits until the bootloader is listed or the time is up. False when a signal
-// ended the wait, having said so.
-bool waitForBootloader(const DeviceOptions& options, Console& console) {
-    if (!options.waitSeconds || isBootloaderListed()) return true;
-    console.err << "Waiting for the bootloader (up to " << *options.waitSeconds << " s) ...\n" << std::flush;
-    const long polls = *options.waitSeconds * 1000L / kWaitPoll.count();
-    for (long poll = 0; poll < polls; ++poll) {
-        pauseFor(console.pause, kWaitPoll, console.stopSignal);
-        if (const int signal = stopSignal(console); signal != 0) {
-            console.err << "orvanta-flash: stopped by " << signalName(signal)
-                        << " while waiting; nothing was sent to the Orvanta.\n";
-            return false;
+// The bootloader a single command works on: the one --device names, or the first ready one.
+// Empty when there is none, having said why; `code` is then the exit code.
+std::string chooseDevice(const DeviceOptions& options, Console& console, int& code) {
+    const std::vector<AttachedDevice> devices = listAttachedDevices();
+    const UsbHidDevice none;
+    if (!options.deviceId.empty()) {
+        const AttachedDevice* chosen = findDevice(devices, options.deviceId);
+        if (chosen == nullptr) {
+            console.err << "orvanta-flash: no bootloader matches \"" << options.deviceId
+                        << "\" (a path or a serial number, as --list shows them).\n";
+            code = kExitNoBootloader;
+            return {};
         }
-        if (isBootloaderListed()) return true;
+        if (!chosen->ready()) {
+            code = lookupFailure(lookupFor(chosen->state), none, console);
+            return {};
+        }
+        return chosen->path;
     }
-    return true;
-}
-
-int lookupFailure(DeviceLookup lookup, const UsbHidDevice& device, Console& console) {
-    console.err << "orvanta-flash: " << describeLookup(lookup);
-    switch (lookup) {
-        case DeviceLookup::Found:
-            console.err << '\n';
-            return kExitOk;
-        case DeviceLookup::NotFound:
-            console.err << ". Connect the Orvanta in bootloader mode, or use --wait.\n";
-            return kExitNoBootloader;
-        case DeviceLookup::NoAccess:
-            console.err << ".\n" << kAccessHelp;
-            return kExitNoBootloader;
-        case DeviceLookup::NotBootloader:
-            console.err << "; nothing was sent to it.\n";
-            return kExitNoBootloader;
-        case DeviceLookup::Busy:
-            if (device.lockHolder() != 0) console.err << " (process " << device.lockHolder() << ")";
-            console.err << "\n  Nothing was sent to it. Try again when that update has finished.\n";
-            return kExitBusy;
-        case DeviceLookup::LockFailed:
-            console.err << " (" << device.lockError() << "); nothing was sent to it.\n";
-            return kExitBusy;
+    const auto ready = std::count_if(devices.begin(), devices.end(), [](const auto& device) { return device.ready(); });
+    if (ready == 0) {
+        code = lookupFailure(devices.empty() ? DeviceLookup::NotFound : lookupFor(devices.front().state), none, console);
+        return {};
     }
-    return kExitNoBootloader;
+    const auto first = std::find_if(devices.begin(), devices.end(), [](const auto& device) { return device.ready(); });
+    if (ready > 1) {
+        console.err << ready << " bootloaders attached; using " << first->path
+                    << " (choose one with --device, or use --all)\n";
+    }
+    return first->path;
 }
 
 // Opens and locks the bootloader for a single command; 0 when it is open.
 int openForCommand(UsbHidDevice& device, const DeviceOptions& options, Console& console) {
     if (!waitForBootloader(options, console)) return exitCodeForSignal(stopSignal(console));
-    const DeviceLookup lookup = device.openBootloader(Claim::Exclusive);
+    int code = kExitOk;
+    const std::string path = chooseDevice(options, console, code);
+    if (path.empty()) return code;
+    const DeviceLookup lookup = device.openBootloader(Claim::Exclusive, path);
     if (lookup != DeviceLookup::Found) return lookupFailure(lookup, device, console);
     device.selectBlockingReads();
     return kExitOk;
-}
-
-const char* stepName(UpdateStep step) {
-    switch (step) {
-        case UpdateStep::Start:
-        case UpdateStep::Open: return "the start";
-        case UpdateStep::Status: return "the status request";
-        case UpdateStep::Erase: return "the erase";
-        case UpdateStep::Write: return "writing";
-        case UpdateStep::Done: return "the end";
-    }
-    return "the start";
-}
-
-int updateFailure(const UpdateResult& result, const UsbHidDevice& device, Console& console) {
-    using Outcome = UpdateResult::Outcome;
-    if (result.outcome == Outcome::NoBootloader) return lookupFailure(result.lookup, device, console);
-    const char* const advice = result.firmwareErased
-                                   ? "The Orvanta holds an incomplete firmware: run the update again.\n"
-                                   : "The firmware on the Orvanta was not changed.\n";
-    if (result.outcome == Outcome::Cancelled) {
-        const int signal = stopSignal(console);
-        console.err << "orvanta-flash: stopped by " << signalName(signal) << " at " << stepName(result.step) << " ("
-                    << result.reason << "). ";
-        if (result.step == UpdateStep::Done) {
-            console.err << "Every block was sent; leave the Orvanta connected for a few seconds before unplugging it.\n";
-        } else {
-            console.err << advice;
-        }
-        return exitCodeForSignal(signal != 0 ? signal : SIGINT);
-    }
-    console.err << "orvanta-flash: update failed at " << stepName(result.step) << ": " << result.reason << ". "
-                << advice;
-    if (!result.firmwareErased) console.err << "Run the update again once the bootloader is ready.\n";
-    return kExitDeviceFailed;
 }
 
 }  // namespace
@@ -130,9 +67,13 @@ int runUpdateCommand(const std::string& file, const DeviceOptions& options, Cons
     if (const int code = readFirmwareFile(file, options.verbose, console, image, read); code != kExitOk) return code;
 
     if (!waitForBootloader(options, console)) return exitCodeForSignal(stopSignal(console));
+    int code = kExitOk;
+    const std::string path = chooseDevice(options, console, code);
+    if (path.empty()) return code;
     UsbHidDevice device(sinkFor(options.verbose, console));
     ProgressPrinter printer(console);
     UpdateSettings settings;
+    settings.devicePath = path;
     settings.pause = console.pause;
     settings.stop = console.stopSignal;
     const UpdateResult result = runUpdate(device, image, read.imageTopAddress, printer, settings);
@@ -154,11 +95,7 @@ int runStatusCommand(const DeviceOptions& options, Console& console) {
         console.err << "orvanta-flash: " << describeStatusFailure(reply) << ".\n";
         return kExitDeviceFailed;
     }
-    char bytes[32];
-    const auto& b = reply.firstBytes;
-    std::snprintf(bytes, sizeof bytes, "%02x %02x %02x %02x %02x %02x %02x %02x", b[0], b[1], b[2], b[3], b[4], b[5],
-                  b[6], b[7]);
-    console.out << "Status reply: " << bytes << (reply.ready() ? " (ready)" : " (not ready)") << '\n';
+    console.out << "Status reply: " << statusBytesText(reply) << (reply.ready() ? " (ready)" : " (not ready)") << '\n';
     return reply.ready() ? kExitOk : kExitDeviceFailed;
 }
 

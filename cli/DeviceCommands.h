@@ -11,6 +11,7 @@ struct DeviceOptions {
     bool verbose = false;
     bool resetAfter = false;               // FILE --reset
     std::optional<int> waitSeconds;        // --wait[=SECONDS]
+    std::string deviceId;                  // --device ID: a path or a serial number
 };
 
 // orvanta-flash FILE: reads FILE, then updates the device with it.

@@ -10,14 +10,16 @@
 namespace {
 
 std::atomic<int> stopSignal{0};
+std::atomic<int> stopRequests{0};
+std::atomic<int> signalsTaken{1};
 static_assert(std::atomic<int>::is_always_lock_free, "set from a signal handler");
 
-// The first SIGINT, SIGTERM or SIGHUP asks the work to stop between two blocks or in a pause;
-// a second one of the same kind ends the process at once.
+// A SIGINT, SIGTERM or SIGHUP asks the work to stop between two blocks or in a pause; once the
+// tool has taken as many as it takes, the next one of the same kind ends the process at once.
 extern "C" void onStopSignal(int signal) {
     int none = 0;
     stopSignal.compare_exchange_strong(none, signal);
-    std::signal(signal, SIG_DFL);
+    if (stopRequests.fetch_add(1) + 1 >= signalsTaken.load()) std::signal(signal, SIG_DFL);
 }
 
 // A standard stream that is closed at start is opened on /dev/null, so that no file or device
@@ -40,6 +42,7 @@ int main(int argc, char** argv) {
     // Output that cannot be written (a closed pipe) never stops device work.
     std::signal(SIGPIPE, SIG_IGN);
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, onStopSignal);
-    orvanta::cli::Console console{std::cout, std::cerr, isatty(STDERR_FILENO) == 1, {}, &stopSignal};
+    orvanta::cli::Console console{std::cout, std::cerr, isatty(STDERR_FILENO) == 1, {},
+                                  &stopSignal, &stopRequests, &signalsTaken};
     return orvanta::cli::runFlashTool({argv + 1, argv + argc}, console);
 }

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "Console.h"
+#include "bootloader/UpdateSequence.h"
+
+namespace orvanta::cli {
+
+// Shows several updates that run at once: on a terminal one progress line per device, redrawn
+// in place; elsewhere one line per device and step, prefixed with the device's path.
+class DeviceProgressBoard {
+public:
+    DeviceProgressBoard(Console& console, std::vector<std::string> paths);
+    ~DeviceProgressBoard();
+
+    // The observer of the update of device `index`; called from that device's worker.
+    UpdateObserver& observer(std::size_t index);
+
+private:
+    class DeviceObserver;
+    void show(std::size_t index, const std::string& state, bool asLine);
+
+    Console& console_;
+    std::vector<std::string> paths_;
+    std::vector<std::string> states_;
+    std::vector<std::unique_ptr<DeviceObserver>> observers_;
+    std::mutex mutex_;
+    bool drawn_ = false;
+};
+
+}  // namespace orvanta::cli
