@@ -69,11 +69,13 @@ DeviceLookup UsbHidDevice::claim() {
 
 DeviceLookup UsbHidDevice::orvantaEnumerate(Claim claim, std::string_view path) {
     adopt(nullptr);
-    // Listing first tells a missing device from one that may not be opened.
-    const std::vector<std::string> listed = listedBootloaderPaths();
-    const auto chosen = path.empty() ? listed.begin() : std::find(listed.begin(), listed.end(), path);
-    if (chosen == listed.end()) return DeviceLookup::NotFound;
-    path_ = *chosen;
+    if (path.empty()) {
+        const std::vector<std::string> listed = listedBootloaderPaths();
+        if (listed.empty()) return DeviceLookup::NotFound;
+        path_ = listed.front();
+    } else {
+        path_ = path;
+    }
     if (claim == Claim::Exclusive) {
         // Before the device is opened: a second updater sends nothing at all.
         if (const DeviceLookup locked = takeLock(); locked != DeviceLookup::Found) return locked;
@@ -81,7 +83,10 @@ DeviceLookup UsbHidDevice::orvantaEnumerate(Claim claim, std::string_view path) 
     hid_device* opened = hid_open_path(path_.c_str());
     if (opened == nullptr) {
         lock_.reset();
-        return DeviceLookup::NoAccess;
+        // Still listed: there, but not to be opened (access rights); else gone.
+        const std::vector<std::string> listed = listedBootloaderPaths();
+        const bool isListed = std::find(listed.begin(), listed.end(), path_) != listed.end();
+        return isListed ? DeviceLookup::NoAccess : DeviceLookup::NotFound;
     }
     adopt(opened);
     return DeviceLookup::Found;

@@ -5,10 +5,9 @@
 #include <sstream>
 
 #include "cli/ExitCode.h"
-#include "cli/FlashTool.h"
 #include "tests/sim/SimulatedBootloader.h"
 #include "tests/support/HexText.h"
-#include "tests/support/SimulatorTest.h"
+#include "tests/support/FlashToolTest.h"
 #include "tests/support/TempFile.h"
 
 namespace orvanta::cli {
@@ -16,24 +15,7 @@ namespace {
 
 const std::string kDemo = std::string(ORVANTA_EXAMPLES) + "/orvanta-demo.hex";
 
-class DeviceCommandsTest : public test::SimulatorTest {
-protected:
-    struct Run {
-        int code;
-        std::string out;
-        std::string err;
-    };
-
-    Run runTool(const std::vector<std::string>& args, bool terminal = false) {
-        std::ostringstream out, err;
-        Console console{out, err, terminal, [this](std::chrono::milliseconds d) { pauses.push_back(d); }, &interrupted};
-        const int code = runFlashTool(args, console);
-        return {code, out.str(), err.str()};
-    }
-
-    std::vector<std::chrono::milliseconds> pauses;
-    std::atomic<int> interrupted{0};
-};
+using DeviceCommandsTest = test::FlashToolTest;
 
 TEST_F(DeviceCommandsTest, UpdateWritesTheFileAndSaysDone) {
     sim::attach();
@@ -118,7 +100,7 @@ TEST_F(DeviceCommandsTest, FailuresAndTheirExitCodes) {
 TEST_F(DeviceCommandsTest, CtrlCStopsBetweenBlocks) {
     sim::attach();
     sim::onWrite([this](long writes) {
-        if (writes == 6) interrupted = SIGINT;
+        if (writes == 6) signal(SIGINT);
     });
     const auto run = runTool({kDemo});
     EXPECT_EQ(run.code, 130);
@@ -165,7 +147,7 @@ TEST_F(DeviceCommandsTest, WaitForTheBootloader) {
     EXPECT_EQ(pauses.size(), 8u);  // 2 s in quarter seconds, then it gives up
 
     pauses.clear();
-    sim::onEmptyEnumeration([this] { interrupted = SIGINT; });
+    sim::onEmptyEnumeration([this] { signal(SIGINT); });
     run = runTool({"--wait", kDemo});
     EXPECT_EQ(run.code, 130);
     EXPECT_NE(run.err.find("stopped by Ctrl-C (SIGINT) while waiting; nothing was sent"), std::string::npos) << run.err;

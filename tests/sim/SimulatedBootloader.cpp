@@ -32,6 +32,7 @@ struct Simulation {
     int openHandles = 0;
     std::function<void(long)> writeHook;
     std::function<void()> emptyEnumerationHook;
+    std::function<void()> enumerationHook;
 };
 
 // Between processes: the folder named by ORVANTA_SIM_SHARED holds one device's flash, which every
@@ -181,6 +182,16 @@ DeviceState& device(std::size_t index) {
 
 std::string path(std::size_t index) { return pathOf(index); }
 
+void plugBackIn(std::size_t index) {
+    std::lock_guard guard(lock());
+    simulation().devices.at(index).gone = false;
+}
+
+void onEnumerate(std::function<void()> hook) {
+    std::lock_guard guard(lock());
+    simulation().enumerationHook = std::move(hook);
+}
+
 int openHandles() {
     std::lock_guard guard(lock());
     return simulation().openHandles;
@@ -208,6 +219,11 @@ int HID_API_EXPORT HID_API_CALL hid_exit(void) { return 0; }
 
 struct hid_device_info HID_API_EXPORT* HID_API_CALL hid_enumerate(unsigned short vendor_id, unsigned short product_id) {
     std::function<void()> hook;
+    {
+        std::lock_guard guard(lock());
+        hook = simulation().enumerationHook;
+    }
+    if (hook) hook();
     {
         std::lock_guard guard(lock());
         hid_device_info* head = nullptr;

@@ -51,6 +51,8 @@ void reset();
 // Each device has its own path (path(index)), flash and faults; several can be written at once.
 std::size_t attach(const DeviceConfig& config = {});
 void unplug(std::size_t index);
+// Plugs an unplugged device in again, at the same path.
+void plugBackIn(std::size_t index);
 
 DeviceState& device(std::size_t index = 0);
 
@@ -62,6 +64,9 @@ int openHandles();
 
 // Called after each report a device takes, with the number of reports so far.
 void onWrite(std::function<void(long writes)> hook);
+
+// Called before every device search, so that devices can come and go as a test goes on.
+void onEnumerate(std::function<void()> hook);
 
 // Called when a device search finds nothing, so that a test can plug a device in meanwhile.
 void onEmptyEnumeration(std::function<void()> hook);
