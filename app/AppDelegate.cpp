@@ -1,5 +1,6 @@
 #include "AppDelegate.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDragEnterEvent>
@@ -18,6 +19,7 @@
 #include "QueuedUpdateObserver.h"
 #include "bootloader/UpdateSequence.h"
 #include "firmware/HexFileReader.h"
+#include "bootloader/AttachedDevices.h"
 #include "bootloader/UpdateRange.h"
 #include "ui_UpdaterWindow.h"
 
@@ -102,6 +104,7 @@ AppDelegate::~AppDelegate() {
 
 void AppDelegate::connectActions() {
     connect(ui_->FilenameBox, &QLineEdit::textEdited, this, &AppDelegate::FilenameChanged);
+    connect(ui_->deviceChooser, &QComboBox::currentIndexChanged, this, &AppDelegate::searchOrvantaUSB);
     connect(ui_->btnOpenHexFile, &QPushButton::clicked, this, &AppDelegate::OpenHexFile);
     connect(ui_->btnUpdateFirmware, &QPushButton::clicked, this, &AppDelegate::UpdateOrvanta);
     connect(ui_->actionOpenHexFile, &QAction::triggered, this, &AppDelegate::OpenHexFile);
@@ -120,7 +123,6 @@ void AppDelegate::applicationDidFinishLaunching() {
     // The path field's textEdited signal fires on the user's edits only, never on setText.
     services_.diagnostics("-->Filename changed observer added\n");
     searchOrvantaUSB();
-    bootloaderListed_ = state_.bootloaderPresent;
     if (services_.devicePollInterval.count() > 0) devicePoll_.start();
 }
 
@@ -128,11 +130,42 @@ void AppDelegate::applicationDidFinishLaunching() {
 
 void AppDelegate::searchOrvantaUSB() {
     if (isBusy()) return;
+    listedPaths_ = listedBootloaderPaths();
+    const std::string chosen = refreshDeviceChooser();
     state_.currentDevice = std::make_unique<UsbHidDevice>(services_.diagnostics);
-    const DeviceLookup lookup = state_.currentDevice->openBootloader();
+    const DeviceLookup lookup = state_.currentDevice->openBootloader(Claim::None, chosen);
     state_.bootloaderPresent = lookup == DeviceLookup::Found;
     showBootloaderLookup(lookup);
     applyEnableRule();
+}
+
+std::string AppDelegate::refreshDeviceChooser() {
+    // With one device or none there is nothing to choose: the first listed is the one.
+    QComboBox* chooser = ui_->deviceChooser;
+    const QString kept = chooser->currentData().toString();
+    const QSignalBlocker quiet(chooser);  // only the user's choice searches again
+    chooser->clear();
+    if (listedPaths_.size() <= 1) {
+        chooser->setVisible(false);
+        return {};
+    }
+    const auto devices = listAttachedDevices();
+    for (const auto& device : devices) {
+        const QString path = QString::fromStdString(device.path);
+        const QString serial = device.serialNumber.empty() ? tr("no serial number") : QString::fromStdString(device.serialNumber);
+        QString text = tr("%1 (%2)").arg(path, serial);
+        if (!device.ready()) text += tr(": %1").arg(sentence(describeState(device.state)));
+        chooser->addItem(text, path);
+    }
+    // The choice is kept while that device stays attached; else the first ready one.
+    int index = chooser->findData(kept);
+    if (index < 0) {
+        const auto ready = std::find_if(devices.begin(), devices.end(), [](const auto& device) { return device.ready(); });
+        index = ready != devices.end() ? static_cast<int>(ready - devices.begin()) : 0;
+    }
+    chooser->setCurrentIndex(index);
+    chooser->setVisible(true);
+    return chooser->currentData().toString().toStdString();
 }
 
 void AppDelegate::showBootloaderLookup(DeviceLookup lookup) {
@@ -143,9 +176,7 @@ void AppDelegate::showBootloaderLookup(DeviceLookup lookup) {
 
 void AppDelegate::pollDevice() {
     if (isBusy()) return;
-    const bool listed = isBootloaderListed();
-    if (listed == bootloaderListed_) return;
-    bootloaderListed_ = listed;
+    if (listedBootloaderPaths() == listedPaths_) return;
     searchOrvantaUSB();
 }
 
@@ -159,6 +190,7 @@ void AppDelegate::refreshControls() {
     ui_->btnUpdateFirmware->setEnabled(idle && updateAllowed_);
     ui_->actionUpdateOrvanta->setEnabled(idle && updateAllowed_);
     ui_->btnOpenHexFile->setEnabled(idle);
+    ui_->deviceChooser->setEnabled(idle);
     for (QAction* action : {ui_->actionOpenHexFile, ui_->actionParseHexFile, ui_->actionCloseApplication,
                             ui_->actionSearchOrvantaUSB, ui_->actionReadStatus, ui_->actionFirmwareDownload,
                             ui_->actionResetDevice}) {
@@ -322,9 +354,10 @@ void AppDelegate::UpdateOrvanta() {
     startProgress();
     runInBackground<UpdateResult>(
         Work::Device,
-        [this, observer] {
+        [this, observer, devicePath = ui_->deviceChooser->currentData().toString().toStdString()] {
             UpdateSettings settings;
             settings.pause = services_.pause;
+            settings.devicePath = devicePath;
             return runUpdate(*state_.currentDevice, state_.firmwareImage, state_.imageTopAddress, *observer, settings);
         },
         [this](UpdateResult result) {

@@ -5,6 +5,8 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "AppServices.h"
 #include "UpdaterState.h"
@@ -74,6 +76,9 @@ private:
     void showBootloaderLookup(DeviceLookup lookup);
     void refuseWhileBusy();
     void pollDevice();
+    // Shows the device chooser when several bootloaders are attached; the chosen path, or
+    // "" when there is nothing to choose.
+    std::string refreshDeviceChooser();
     bool hasOpenDevice() const;
     template <typename Result>
     void runInBackground(Work work, std::function<Result()> task, std::function<void(Result)> done);
@@ -85,7 +90,7 @@ private:
     QTimer devicePoll_;
     Work work_ = Work::None;
     bool updateAllowed_ = false;  // what the enable rule last said about the update button
-    bool bootloaderListed_ = false;
+    std::vector<std::string> listedPaths_;  // what the last search saw attached
 };
 
 }  // namespace orvanta

@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFrame>
@@ -487,6 +488,46 @@ private slots:
         QTRY_COMPARE(image("imgBootloaderPresent"), QString("ok"));
         sim::unplug(0);
         QTRY_COMPARE(image("imgBootloaderPresent"), QString("nok"));
+    }
+
+    // Several bootloaders: a chooser appears, and the work goes to the chosen one.
+    void deviceChooser() {
+        sim::attach({.serialNumber = L"FIRST"});
+        launch(std::chrono::milliseconds(10));
+        auto* chooser = control<QComboBox>("deviceChooser");
+        QVERIFY(!chooser->isVisibleTo(delegate->window()));  // one device: nothing to choose
+
+        sim::attach({.serialNumber = L"SECOND"});
+        QTRY_VERIFY(chooser->isVisibleTo(delegate->window()));
+        QCOMPARE(chooser->count(), 2);
+        QCOMPARE(chooser->itemText(1), QString::fromStdString(sim::path(1) + " (SECOND)"));
+        QCOMPARE(chooser->currentIndex(), 0);
+        chooser->setCurrentIndex(1);
+        QCOMPARE(image("imgBootloaderPresent"), QString("ok"));
+
+        openFile(writeFile("good.hex", goodFirmware()));
+        update();
+        QCOMPARE(status(), QString("Update done ..."));
+        QVERIFY(sim::device(0).reports.empty());
+        QCOMPARE(sim::device(1).erases, 1);
+        delegate->ReadStatus();
+        QTRY_VERIFY(!delegate->isBusy());
+        QCOMPARE(sim::device(1).reports.back()[0], 0x02);
+        delegate->ResetDevice();
+        QTRY_VERIFY(!delegate->isBusy());
+        QCOMPARE(sim::device(1).resets, 1);
+        QVERIFY(sim::device(0).reports.empty());
+
+        // The choice is kept while that device stays attached, through hot-plug searches.
+        sim::attach({.serialNumber = L"THIRD"});
+        QTRY_COMPARE(chooser->count(), 3);
+        QCOMPARE(chooser->currentIndex(), 1);
+        sim::unplug(1);
+        QTRY_COMPARE(chooser->count(), 2);
+        QCOMPARE(chooser->currentData().toString(), QString::fromStdString(sim::path(0)));
+        sim::unplug(2);
+        QTRY_VERIFY(!chooser->isVisibleTo(delegate->window()));
+        QCOMPARE(image("imgBootloaderPresent"), QString("ok"));
     }
 
     void downloadLink() {
