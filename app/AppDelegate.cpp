@@ -10,17 +10,21 @@
 #include <QFutureWatcher>
 #include <QMainWindow>
 #include <QMimeData>
+#include <QPlainTextEdit>
+#include <QSettings>
 #include <QStatusBar>
 #include <QUrl>
 #include <QtConcurrent>
 #include <cstdio>
 
+#include "DetailsLog.h"
+#include "FirmwareSummary.h"
 #include "NamedImage.h"
 #include "QueuedUpdateObserver.h"
-#include "bootloader/UpdateSequence.h"
-#include "firmware/HexFileReader.h"
 #include "bootloader/AttachedDevices.h"
 #include "bootloader/UpdateRange.h"
+#include "bootloader/UpdateSequence.h"
+#include "firmware/HexFileReader.h"
 #include "ui_UpdaterWindow.h"
 
 #ifndef ORVANTA_DOWNLOAD_URL
@@ -39,13 +43,31 @@ const QString kFailed = QStringLiteral("Update failed ... ");
 
 constexpr int kStatusBarMessageMs = 6000;
 
+const QString kLastFolderKey = QStringLiteral("lastFolder");
+
+// The folder the last dialog was left in, for the next one.
+QString lastFolder() { return QSettings().value(kLastFolderKey).toString(); }
+void rememberFolder(const QString& file) { QSettings().setValue(kLastFolderKey, QFileInfo(file).absolutePath()); }
+
 QString chooseWithDialog(QWidget* parent) {
-    QFileDialog dialog(parent, QObject::tr("Open Firmware File"));
+    QFileDialog dialog(parent, QObject::tr("Open Firmware File"), lastFolder());
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilter(QObject::tr("Intel HEX firmware (*.hex *.HEX)"));
     dialog.setOption(QFileDialog::ReadOnly);  // no creating folders from the dialog
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    rememberFolder(dialog.selectedFiles().constFirst());
     return dialog.selectedFiles().constFirst();
+}
+
+QString chooseDetailsFileWithDialog(QWidget* parent) {
+    return QFileDialog::getSaveFileName(parent, QObject::tr("Save Details"), lastFolder() + QStringLiteral("/orvanta-details.txt"),
+                                        QObject::tr("Text files (*.txt)"));
+}
+
+// What the open dialog offers: names ending in "hex" or "HEX".
+bool isHexFileName(const QString& path) {
+    const QString suffix = QFileInfo(path).suffix();
+    return suffix == QStringLiteral("hex") || suffix == QStringLiteral("HEX");
 }
 
 QString sentence(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
@@ -80,30 +102,42 @@ AppDelegate::AppDelegate(AppServices services, QObject* parent)
     : QObject(parent), services_(std::move(services)), window_(std::make_unique<QMainWindow>()),
       ui_(std::make_unique<Ui::UpdaterWindow>()) {
     if (!services_.chooseFirmwareFile) services_.chooseFirmwareFile = chooseWithDialog;
+    if (!services_.chooseDetailsFile) services_.chooseDetailsFile = chooseDetailsFileWithDialog;
     if (!services_.diagnostics) services_.diagnostics = stdoutSink();
     ui_->setupUi(window_.get());
-    ui_->textStatus->setSizePolicy([&] {
-        QSizePolicy policy = ui_->textStatus->sizePolicy();
-        policy.setRetainSizeWhenHidden(true);  // the window keeps its size when the line appears
-        return policy;
-    }());
+    details_ = std::make_unique<DetailsLog>(ui_->detailsView);
+    diagnostics_ = [this](std::string_view text) { writeDiagnostics(text); };
+    state_.currentDevice = std::make_unique<UsbHidDevice>(diagnostics_);  // none open until the first search
+    for (QLabel* line : {ui_->textStatus, ui_->textSummary}) {
+        // A long text wraps; the window keeps its size, also when the line appears.
+        QSizePolicy policy = line->sizePolicy();
+        policy.setHorizontalPolicy(QSizePolicy::Ignored);
+        policy.setRetainSizeWhenHidden(line == ui_->textStatus);
+        line->setSizePolicy(policy);
+    }
     window_->setWindowIcon(namedImage(QStringLiteral("orvanta-updater")));
     window_->installEventFilter(this);
     showNamedImage(ui_->imgBootloaderPresent, QStringLiteral("nok"));
     showNamedImage(ui_->imgFirmwareOK, QStringLiteral("nok"));
     ui_->imgFirmwareOK->setToolTip(tr("No firmware file read yet"));
+    recolourPathIndicator();
     connectActions();
     devicePoll_.setInterval(services_.devicePollInterval);
     connect(&devicePoll_, &QTimer::timeout, this, &AppDelegate::pollDevice);
+    workers_.setMaxThreadCount(1);
 }
 
 AppDelegate::~AppDelegate() {
     // A worker may still hold the device or the image: wait for it before they go.
-    QThreadPool::globalInstance()->waitForDone();
+    workers_.waitForDone();
 }
 
 void AppDelegate::connectActions() {
     connect(ui_->FilenameBox, &QLineEdit::textEdited, this, &AppDelegate::FilenameChanged);
+    connect(ui_->FilenameBox, &QLineEdit::textChanged, this, &AppDelegate::recolourPathIndicator);
+    connect(ui_->FilenameBox, &QLineEdit::returnPressed, this, [this] {
+        if (!ui_->FilenameBox->text().isEmpty()) openFirmwareFile(ui_->FilenameBox->text());
+    });
     connect(ui_->deviceChooser, &QComboBox::currentIndexChanged, this, &AppDelegate::searchOrvantaUSB);
     connect(ui_->btnOpenHexFile, &QPushButton::clicked, this, &AppDelegate::OpenHexFile);
     connect(ui_->btnUpdateFirmware, &QPushButton::clicked, this, &AppDelegate::UpdateOrvanta);
@@ -117,22 +151,31 @@ void AppDelegate::connectActions() {
     connect(ui_->actionResetDevice, &QAction::triggered, this, &AppDelegate::ResetDevice);
     connect(ui_->actionSwitch2ConnectWindow, &QAction::triggered, this, &AppDelegate::Switch2ConnectWindow);
     connect(ui_->actionClickDownloadLink, &QAction::triggered, this, &AppDelegate::ClickDownloadLink);
+    connect(ui_->actionShowDetails, &QAction::toggled, this, &AppDelegate::showDetails);
+    connect(ui_->actionSaveDetails, &QAction::triggered, this, &AppDelegate::saveDetails);
+    // Menu shortcuts work wherever the focus is, the path field included.
+    for (QAction* action : window_->findChildren<QAction*>()) action->setShortcutContext(Qt::WindowShortcut);
 }
 
 void AppDelegate::applicationDidFinishLaunching() {
     // The path field's textEdited signal fires on the user's edits only, never on setText.
-    services_.diagnostics("-->Filename changed observer added\n");
+    diagnostics_("-->Filename changed observer added\n");
     searchOrvantaUSB();
     if (services_.devicePollInterval.count() > 0) devicePoll_.start();
+}
+
+void AppDelegate::writeDiagnostics(std::string_view text) {
+    services_.diagnostics(text);
+    details_->write(text);
 }
 
 // --- Device search and the small actions ---
 
 void AppDelegate::searchOrvantaUSB() {
-    if (isBusy()) return;
+    if (isBusy()) return;  // the worker is using the device
     listedPaths_ = listedBootloaderPaths();
     const std::string chosen = refreshDeviceChooser();
-    state_.currentDevice = std::make_unique<UsbHidDevice>(services_.diagnostics);
+    state_.currentDevice = std::make_unique<UsbHidDevice>(diagnostics_);
     const DeviceLookup lookup = state_.currentDevice->openBootloader(Claim::None, chosen);
     state_.bootloaderPresent = lookup == DeviceLookup::Found;
     showBootloaderLookup(lookup);
@@ -172,6 +215,11 @@ void AppDelegate::showBootloaderLookup(DeviceLookup lookup) {
     showNamedImage(ui_->imgBootloaderPresent, lookup == DeviceLookup::Found ? QStringLiteral("ok") : QStringLiteral("nok"));
     ui_->imgBootloaderPresent->setToolTip(tooltipFor(lookup));
     ui_->labelBootloaderPresent->setToolTip(tooltipFor(lookup));
+    if (lookup == DeviceLookup::NoAccess) {
+        window_->statusBar()->showMessage(tooltipFor(lookup));  // stays until something else is said
+    } else if (window_->statusBar()->currentMessage() == tooltipFor(DeviceLookup::NoAccess)) {
+        window_->statusBar()->clearMessage();
+    }
 }
 
 void AppDelegate::pollDevice() {
@@ -191,20 +239,37 @@ void AppDelegate::refreshControls() {
     ui_->actionUpdateOrvanta->setEnabled(idle && updateAllowed_);
     ui_->btnOpenHexFile->setEnabled(idle);
     ui_->deviceChooser->setEnabled(idle);
-    for (QAction* action : {ui_->actionOpenHexFile, ui_->actionParseHexFile, ui_->actionCloseApplication,
-                            ui_->actionSearchOrvantaUSB, ui_->actionReadStatus, ui_->actionFirmwareDownload,
-                            ui_->actionResetDevice}) {
+    ui_->FilenameBox->setReadOnly(!idle);
+    // Quit stays enabled: while work runs it explains why it waits, as closing the window does.
+    for (QAction* action : {ui_->actionOpenHexFile, ui_->actionParseHexFile, ui_->actionSearchOrvantaUSB,
+                            ui_->actionReadStatus, ui_->actionFirmwareDownload, ui_->actionResetDevice}) {
         action->setEnabled(idle);
     }
 }
 
 void AppDelegate::FilenameChanged() {
-    services_.diagnostics("-->Filename changed raised");
-    const bool exists = QFileInfo::exists(ui_->FilenameBox->text());  // a folder counts too
-    QPalette palette = ui_->FilenamePic->palette();
+    diagnostics_("-->Filename changed raised");
+    recolourPathIndicator();
+}
+
+void AppDelegate::recolourPathIndicator() {
+    QFrame* indicator = ui_->FilenamePic;
+    const QString path = ui_->FilenameBox->text();
+    if (path.isEmpty()) {
+        // Neutral: no colour, and no box that could pass for a check box.
+        indicator->setFrameShape(QFrame::NoFrame);
+        indicator->setPalette(QPalette());
+        indicator->setAutoFillBackground(false);
+        indicator->setAccessibleDescription(QStringLiteral("neutral"));
+        return;
+    }
+    const bool exists = QFileInfo::exists(path);  // a folder counts too
+    QPalette palette = indicator->palette();
     palette.setColor(QPalette::Window, exists ? QColor(Qt::green) : QColor(Qt::red));
-    ui_->FilenamePic->setPalette(palette);
-    ui_->FilenamePic->setAccessibleDescription(exists ? QStringLiteral("green") : QStringLiteral("red"));
+    indicator->setFrameShape(QFrame::Box);
+    indicator->setAutoFillBackground(true);
+    indicator->setPalette(palette);
+    indicator->setAccessibleDescription(exists ? QStringLiteral("green") : QStringLiteral("red"));
 }
 
 void AppDelegate::CloseApplication() {
@@ -223,6 +288,20 @@ void AppDelegate::refuseWhileBusy() {
 void AppDelegate::ClickDownloadLink() { QDesktopServices::openUrl(QUrl(QStringLiteral(ORVANTA_DOWNLOAD_URL))); }
 
 void AppDelegate::Switch2ConnectWindow() {}
+
+void AppDelegate::showDetails(bool shown) {
+    ui_->detailsView->setVisible(shown);
+    if (ui_->actionShowDetails->isChecked() != shown) ui_->actionShowDetails->setChecked(shown);
+}
+
+void AppDelegate::saveDetails() {
+    const QString path = services_.chooseDetailsFile(window_.get());
+    if (path.isEmpty()) return;
+    QString error;
+    window_->statusBar()->showMessage(details_->saveTo(path, error) ? tr("Details saved to %1").arg(path)
+                                                                     : tr("The details could not be saved: %1").arg(error),
+                                      kStatusBarMessageMs);
+}
 
 bool AppDelegate::eventFilter(QObject* watched, QEvent* event) {
     if (watched != window_.get()) return QObject::eventFilter(watched, event);
@@ -243,10 +322,17 @@ bool AppDelegate::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::Drop: {
             auto* drop = static_cast<QDropEvent*>(event);
             const auto urls = drop->mimeData()->urls();
-            if (!isBusy() && urls.size() == 1 && urls.constFirst().isLocalFile()) {
-                drop->acceptProposedAction();
-                openFirmwareFile(urls.constFirst().toLocalFile());
+            if (isBusy() || urls.size() != 1 || !urls.constFirst().isLocalFile()) return true;
+            const QString path = urls.constFirst().toLocalFile();
+            if (!isHexFileName(path)) {
+                // What the dialog would not offer is not taken from a drop either.
+                window_->statusBar()->showMessage(
+                    tr("Not an Intel HEX file: %1 (the name must end in .hex)").arg(QFileInfo(path).fileName()),
+                    kStatusBarMessageMs);
+                return true;
             }
+            drop->acceptProposedAction();
+            openFirmwareFile(path);
             return true;
         }
         default:
@@ -258,22 +344,25 @@ bool AppDelegate::eventFilter(QObject* watched, QEvent* event) {
 // --- Work on a worker thread ---
 
 void AppDelegate::setWork(Work work) {
-    const bool wasBusy = isBusy();
     work_ = work;
     refreshControls();
-    if (wasBusy != isBusy()) emit busyChanged(isBusy());
 }
 
 template <typename Result>
-void AppDelegate::runInBackground(Work work, std::function<Result()> task, std::function<void(Result)> done) {
+bool AppDelegate::startWork(Work work, std::function<Result(const WorkInputs&)> task, std::function<void(Result)> done) {
+    if (isBusy()) return false;
     setWork(work);
+    // Handed over as they are now: the worker sees nothing else of the window's state.
+    const WorkInputs inputs{*state_.currentDevice, state_.firmwareImage, state_.imageTopAddress, diagnostics_,
+                            services_.pause};
     auto* watcher = new QFutureWatcher<Result>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, done] {
         setWork(Work::None);
         done(watcher->result());
         watcher->deleteLater();
     });
-    watcher->setFuture(QtConcurrent::run(std::move(task)));
+    watcher->setFuture(QtConcurrent::run(&workers_, [task = std::move(task), inputs] { return task(inputs); }));
+    return true;
 }
 
 void AppDelegate::setStatus(const QString& text) {
@@ -287,31 +376,39 @@ void AppDelegate::startProgress() { ui_->barProgressIndicator->setRange(0, 0); }
 void AppDelegate::stopProgress() {
     ui_->barProgressIndicator->setRange(0, 1);
     ui_->barProgressIndicator->setValue(0);
+    ui_->textProgressTime->clear();
+}
+
+void AppDelegate::showTransferProgress(std::uint32_t sent, std::uint32_t total) {
+    if (sent == 1 || !transferClock_.isValid()) transferClock_.start();
+    const std::chrono::milliseconds elapsed(updateClock_.elapsed());
+    // The blocks still to send at the rate so far, and the bootloader's pause after them.
+    const auto perBlock = std::chrono::duration<double, std::milli>(transferClock_.elapsed()) / std::max<std::uint32_t>(sent, 1);
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(perBlock * (total - sent)) + std::chrono::seconds(3);
+    ui_->textProgressTime->setText(tr("%1 elapsed, about %2 left").arg(clockText(elapsed), clockText(left)));
+    if (sent == total) return startProgress();  // the bootloader's pause after the last block
+    ui_->barProgressIndicator->setRange(0, static_cast<int>(total));
+    ui_->barProgressIndicator->setValue(static_cast<int>(sent));
 }
 
 // --- Firmware file ---
 
 void AppDelegate::OpenHexFile() {
-    if (isBusy()) return;
+    if (isBusy()) return;  // no dialog while the worker runs
     const QString path = services_.chooseFirmwareFile(window_.get());
     if (path.isEmpty()) return;  // cancelled: nothing changes
     openFirmwareFile(path);
 }
 
 void AppDelegate::openFirmwareFile(const QString& path) {
-    if (isBusy()) return;
-    ui_->FilenameBox->setText(path);
-    setStatus(kReading);
-    ui_->textStatus->setToolTip({});
-    startProgress();
     const std::filesystem::path file = path.toStdString();
-    runInBackground<ReadResult>(
-        Work::Reading, [this, file] { return ParseFirmware(file, state_.firmwareImage, services_.diagnostics); },
+    const bool started = startWork<ReadResult>(
+        Work::Reading, [file](const WorkInputs& in) { return ParseFirmware(file, in.image, in.diagnostics); },
         [this](ReadResult result) {
             state_.imageTopAddress = result.imageTopAddress;
             state_.firmwareFileOK = result.ok && hasDataToSend(result.imageTopAddress);
             if (result.ok && !state_.firmwareFileOK) {
-                services_.diagnostics("nothing to write: no data at or above 0x2800\n");
+                diagnostics_("nothing to write: no data at or above 0x2800\n");
                 result.reason = "nothing to write: no data at or above 0x2800";
             }
             QString status = state_.firmwareFileOK ? kOpened : kCorrupt;
@@ -322,43 +419,54 @@ void AppDelegate::openFirmwareFile(const QString& path) {
             }
             setStatus(status);
             ui_->textStatus->setToolTip(state_.firmwareFileOK ? QString() : QString::fromStdString(result.message()));
-            showNamedImage(ui_->imgFirmwareOK, state_.firmwareFileOK ? QStringLiteral("ok") : QStringLiteral("nok"));
-            ui_->imgFirmwareOK->setToolTip(state_.firmwareFileOK ? tr("The firmware file was read")
-                                                                 : QString::fromStdString(result.message()));
+            showReading(result);
             applyEnableRule();
             stopProgress();
         });
+    if (!started) return;
+    ui_->FilenameBox->setText(path);
+    setStatus(kReading);
+    ui_->textStatus->setToolTip({});
+    startProgress();
+}
+
+void AppDelegate::showReading(const ReadResult& result) {
+    showNamedImage(ui_->imgFirmwareOK, state_.firmwareFileOK ? QStringLiteral("ok") : QStringLiteral("nok"));
+    ui_->imgFirmwareOK->setToolTip(state_.firmwareFileOK ? tr("The firmware file was read")
+                                                         : QString::fromStdString(result.message()));
+    ui_->textSummary->setText(state_.firmwareFileOK ? summarizeFirmware(result) : QString());
+    ui_->textSummary->setVisible(state_.firmwareFileOK);
 }
 
 void AppDelegate::ParseHexFile() {
-    if (isBusy()) return;
     const std::filesystem::path file = ui_->FilenameBox->text().toStdString();
-    runInBackground<ReadResult>(
-        Work::Reading, [this, file] { return ParseFirmware(file, state_.firmwareImage, services_.diagnostics); },
-        [this](ReadResult result) { state_.imageTopAddress = result.imageTopAddress; });
+    startWork<ReadResult>(
+        Work::Reading, [file](const WorkInputs& in) { return ParseFirmware(file, in.image, in.diagnostics); },
+        [this](ReadResult result) {
+            state_.imageTopAddress = result.imageTopAddress;
+            if (result.ok) return;  // a good reading leaves the window as it is
+            // A failed one must not leave the file shown as valid.
+            state_.firmwareFileOK = false;
+            showReading(result);
+            applyEnableRule();
+        });
 }
 
 // --- Device actions ---
 
 void AppDelegate::UpdateOrvanta() {
-    if (isBusy() || !updateAllowed_) return;
-    auto* bar = ui_->barProgressIndicator;
+    if (!updateAllowed_) return;
     auto observer = std::make_shared<QueuedUpdateObserver>(
-        this,
-        [this](const QString& status) { setStatus(status); },
-        [this, bar](std::uint32_t sent, std::uint32_t total) {
-            if (sent == total) return startProgress();  // the bootloader's pause after the last block
-            bar->setRange(0, static_cast<int>(total));
-            bar->setValue(static_cast<int>(sent));
-        });
-    startProgress();
-    runInBackground<UpdateResult>(
+        this, [this](const QString& status) { setStatus(status); },
+        [this](std::uint32_t sent, std::uint32_t total) { showTransferProgress(sent, total); });
+    const std::string devicePath = ui_->deviceChooser->currentData().toString().toStdString();
+    const bool started = startWork<UpdateResult>(
         Work::Device,
-        [this, observer, devicePath = ui_->deviceChooser->currentData().toString().toStdString()] {
+        [observer, devicePath](const WorkInputs& in) {
             UpdateSettings settings;
-            settings.pause = services_.pause;
+            settings.pause = in.pause;
             settings.devicePath = devicePath;
-            return runUpdate(*state_.currentDevice, state_.firmwareImage, state_.imageTopAddress, *observer, settings);
+            return runUpdate(in.device, in.image, in.imageTopAddress, *observer, settings);
         },
         [this](UpdateResult result) {
             stopProgress();
@@ -378,43 +486,49 @@ void AppDelegate::UpdateOrvanta() {
                 if (result.firmwareErased) text += tr(": the Orvanta holds an incomplete firmware, run the update again");
                 setStatus(text);
             }
+            showDetails(true);  // what went wrong, command by command
             applyEnableRule();
         });
+    if (!started) return;
+    updateClock_.start();
+    transferClock_.invalidate();
+    startProgress();
 }
 
 bool AppDelegate::hasOpenDevice() const { return state_.currentDevice != nullptr && state_.currentDevice->isOpen(); }
 
 void AppDelegate::FirmwareDownload() {
     // Never erases a device without an image to write.
-    if (isBusy() || !state_.firmwareFileOK || !hasDataToSend(state_.imageTopAddress)) return;
-    if (!hasOpenDevice()) return;
-    runInBackground<bool>(
+    if (!state_.firmwareFileOK || !hasDataToSend(state_.imageTopAddress) || !hasOpenDevice()) return;
+    startWork<bool>(
         Work::Device,
-        [this] {
-            return whileClaimed(*state_.currentDevice, [this](UsbHidDevice& device) {
+        [](const WorkInputs& in) {
+            return whileClaimed(in.device, [&in](UsbHidDevice& device) {
                 UpdateObserver quiet;
                 UpdateSettings settings;
-                settings.pause = services_.pause;
+                settings.pause = in.pause;
                 settings.pauseAfterTransfer = std::chrono::milliseconds(0);  // this plainer action ends with the last block
-                return runUpdateSteps(device, state_.firmwareImage, state_.imageTopAddress, quiet, settings).ok();
+                return runUpdateSteps(device, in.image, in.imageTopAddress, quiet, settings).ok();
             });
         },
         [](bool) {});
 }
 
 void AppDelegate::ReadStatus() {
-    if (isBusy() || !hasOpenDevice()) return;
-    runInBackground<bool>(
+    if (!hasOpenDevice()) return;
+    startWork<bool>(
         Work::Device,
-        [this] { return whileClaimed(*state_.currentDevice, [](UsbHidDevice& device) { return device.ReadStatusInfo().ready(); }); },
+        [](const WorkInputs& in) {
+            return whileClaimed(in.device, [](UsbHidDevice& device) { return device.ReadStatusInfo().ready(); });
+        },
         [](bool) {});
 }
 
 void AppDelegate::ResetDevice() {
-    if (isBusy() || !hasOpenDevice()) return;
-    runInBackground<bool>(
+    if (!hasOpenDevice()) return;
+    startWork<bool>(
         Work::Device,
-        [this] { return whileClaimed(*state_.currentDevice, [](UsbHidDevice& device) { return device.ResetDevice(); }); },
+        [](const WorkInputs& in) { return whileClaimed(in.device, [](UsbHidDevice& device) { return device.ResetDevice(); }); },
         [](bool) {});
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <QThreadPool>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -10,6 +12,7 @@
 
 #include "AppServices.h"
 #include "UpdaterState.h"
+#include "firmware/ReadResult.h"
 
 class QMainWindow;
 class QEvent;
@@ -19,6 +22,8 @@ class UpdaterWindow;
 }
 
 namespace orvanta {
+
+class DetailsLog;
 
 // The window's controller: builds the window from its form, holds the shared state and runs
 // the user's actions. Reading a file and device work run on a worker thread; their results come
@@ -34,7 +39,6 @@ public:
     void applicationDidFinishLaunching();
 
     QMainWindow* window() const { return window_.get(); }
-    const UpdaterState& state() const { return state_; }
     bool isBusy() const { return work_ != Work::None; }
 
 public slots:
@@ -54,9 +58,10 @@ public slots:
     void ReadStatus();
     void ResetDevice();
 
+    void showDetails(bool shown);
+    void saveDetails();
+
 signals:
-    // Work started or ended; while it runs, the actions that start more are disabled.
-    void busyChanged(bool busy);
     // The status line now reads `text`.
     void statusChanged(const QString& text);
 
@@ -66,30 +71,50 @@ protected:
 private:
     enum class Work { None, Reading, Device };
 
+    // What a piece of work on the worker thread may use; it reaches nothing else of the window.
+    struct WorkInputs {
+        UsbHidDevice& device;
+        FirmwareImage& image;
+        std::int32_t imageTopAddress;
+        DiagnosticSink diagnostics;
+        Pause pause;
+    };
+
+    // The only way to the worker thread: refuses, returning false, while work runs.
+    template <typename Result>
+    bool startWork(Work work, std::function<Result(const WorkInputs&)> task, std::function<void(Result)> done);
+
     void connectActions();
     void applyEnableRule();
     void refreshControls();
     void setStatus(const QString& text);
     void startProgress();
     void stopProgress();
+    void showTransferProgress(std::uint32_t sent, std::uint32_t total);
     void setWork(Work work);
     void showBootloaderLookup(DeviceLookup lookup);
+    void showReading(const ReadResult& result);
+    void recolourPathIndicator();
     void refuseWhileBusy();
     void pollDevice();
     // Shows the device chooser when several bootloaders are attached; the chosen path, or
     // "" when there is nothing to choose.
     std::string refreshDeviceChooser();
     bool hasOpenDevice() const;
-    template <typename Result>
-    void runInBackground(Work work, std::function<Result()> task, std::function<void(Result)> done);
+    void writeDiagnostics(std::string_view text);
 
     AppServices services_;
     UpdaterState state_;
     std::unique_ptr<QMainWindow> window_;
     std::unique_ptr<Ui::UpdaterWindow> ui_;
+    std::unique_ptr<DetailsLog> details_;
+    DiagnosticSink diagnostics_;  // the services' sink, and the details pane
     QTimer devicePoll_;
+    QThreadPool workers_;
+    QElapsedTimer updateClock_;
+    QElapsedTimer transferClock_;
     Work work_ = Work::None;
-    bool updateAllowed_ = false;  // what the enable rule last said about the update button
+    bool updateAllowed_ = false;            // what the enable rule last said about the update button
     std::vector<std::string> listedPaths_;  // what the last search saw attached
 };
 

@@ -15,6 +15,8 @@ namespace orvanta {
 struct AppServices {
     // Asks for a firmware file; an empty path when the user cancels.
     std::function<QString(QWidget* parent)> chooseFirmwareFile;
+    // Asks where to save the details; an empty path when the user cancels.
+    std::function<QString(QWidget* parent)> chooseDetailsFile;
     // Waits during an update; empty: really sleeps.
     Pause pause;
     // Where the diagnostic lines go; empty: standard output.

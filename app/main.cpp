@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QMainWindow>
 
 #include "AppDelegate.h"
@@ -8,7 +9,15 @@
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvanta Updater"));
+    QApplication::setOrganizationName(QStringLiteral("Orvanta"));
     QApplication::setDesktopFileName(QStringLiteral("orvanta-updater"));
+
+    QCommandLineParser arguments;
+    arguments.setApplicationDescription(QStringLiteral("Updates the firmware of an Orvanta from an Intel HEX file."));
+    arguments.addHelpOption();
+    arguments.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("A firmware file to open at start"), QStringLiteral("[FILE]"));
+    arguments.process(application);
+
     orvanta::HidLibrary hidapi;
     orvanta::AppDelegate delegate;
     // SIGTERM and SIGINT ask to close, as the window's close button does.
@@ -16,5 +25,7 @@ int main(int argc, char** argv) {
     QObject::connect(&stopSignals, &orvanta::StopSignalWatcher::stopRequested, &delegate, &orvanta::AppDelegate::CloseApplication);
     delegate.window()->show();
     delegate.applicationDidFinishLaunching();
+    // A file given by a file manager's "Open with", as if chosen in the dialog.
+    if (!arguments.positionalArguments().isEmpty()) delegate.openFirmwareFile(arguments.positionalArguments().constFirst());
     return QApplication::exec();
 }

@@ -202,6 +202,7 @@ private slots:
 
     void pathIndicator() {
         launch();
+        QCOMPARE(control<QFrame>("FilenamePic")->accessibleDescription(), QString("neutral"));
         auto* box = control<QLineEdit>("FilenameBox");
         QTest::keyClicks(box, "abc");
         QCOMPARE(diagnostics(), std::string("-->Filename changed observer added\n-->Filename changed raised"
@@ -213,10 +214,18 @@ private slots:
         QCOMPARE(control<QFrame>("FilenamePic")->accessibleDescription(), QString("green"));
         QCOMPARE(control<QFrame>("FilenamePic")->palette().color(QPalette::Window), QColor(Qt::green));
 
+        // Written by the program: recoloured, but not reported as the user's edit.
         const auto before = diagnostics();
-        box->setText("/nonexistent");  // writing the field posts no edit
+        box->setText("/nonexistent");
         QCOMPARE(diagnostics(), before);
+        QCOMPARE(control<QFrame>("FilenamePic")->accessibleDescription(), QString("red"));
+        openFile(writeFile("opened.hex", goodFirmware()));
         QCOMPARE(control<QFrame>("FilenamePic")->accessibleDescription(), QString("green"));
+
+        // Neutral, and no box, only while the field is empty.
+        box->clear();
+        QCOMPARE(control<QFrame>("FilenamePic")->accessibleDescription(), QString("neutral"));
+        QCOMPARE(control<QFrame>("FilenamePic")->frameShape(), QFrame::NoFrame);
     }
 
     void openingFiles() {
@@ -260,26 +269,31 @@ private slots:
         QVERIFY(updateEnabled());
     }
 
-    void readingThePathAgainChangesNothingInTheWindow() {
+    // A good reading of the path leaves the window as it is; a failed one shows the file as not valid.
+    void readingThePathAgain() {
         sim::attach();
         launch();
-        openFile(writeFile("good.hex", goodFirmware()));
+        const QString good = writeFile("good.hex", goodFirmware());
+        openFile(good);
+        QSignalSpy statuses(delegate.get(), &AppDelegate::statusChanged);
+        delegate->ParseHexFile();
+        QTRY_VERIFY(!delegate->isBusy());
+        QCOMPARE(statuses.size(), 0);
+        QCOMPARE(image("imgFirmwareOK"), QString("ok"));
+        QVERIFY(updateEnabled());
+
         auto* box = control<QLineEdit>("FilenameBox");
         box->clear();
         QTest::keyClicks(box, folder.filePath("typed.hex"));
         const auto before = diagnostics();
-        QSignalSpy statuses(delegate.get(), &AppDelegate::statusChanged);
         delegate->ParseHexFile();
         QTRY_VERIFY(!delegate->isBusy());
         QCOMPARE(diagnostics().substr(before.size()),
                  std::string("-->Loading Hex-File\ncannot open file: No such file or directory\n"));
         QCOMPARE(statuses.size(), 0);
-        QCOMPARE(status(), QString("Firmware opened successfully ..."));
-        QCOMPARE(image("imgFirmwareOK"), QString("ok"));
-
-        // The image is empty now: an update must refuse rather than erase.
+        QCOMPARE(image("imgFirmwareOK"), QString("nok"));
+        QVERIFY(!updateEnabled());
         update();
-        QCOMPARE(status(), QString("Update failed ... the firmware image holds nothing to write"));
         QCOMPARE(sim::device().erases, 0);
     }
 
@@ -391,9 +405,11 @@ private slots:
         delegate->UpdateOrvanta();
         QTRY_VERIFY(gate.somebodyWaits());  // held in the pause after the erase
         QVERIFY(!control<QPushButton>("btnOpenHexFile")->isEnabled());
-        QVERIFY(!control<QAction>("actionCloseApplication")->isEnabled());
+        QVERIFY(control<QAction>("actionCloseApplication")->isEnabled());  // Quit explains rather than greys out
 
-        delegate->CloseApplication();
+        control<QAction>("actionCloseApplication")->trigger();
+        QVERIFY(delegate->window()->statusBar()->currentMessage().contains("The update must finish first"));
+        delegate->window()->statusBar()->clearMessage();
         QVERIFY(!delegate->window()->close());
         QVERIFY(delegate->window()->isVisible());
         QVERIFY(delegate->window()->statusBar()->currentMessage().contains("The update must finish first"));

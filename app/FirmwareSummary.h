@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <chrono>
+#include <cstdint>
+
+#include "firmware/ReadResult.h"
+
+namespace orvanta {
+
+// About how long an update takes: the bootloader's two pauses, and about 1 ms a block.
+std::chrono::milliseconds estimatedUpdateTime(std::uint32_t blocks);
+
+// "1:05", or "0:09".
+QString clockText(std::chrono::milliseconds duration);
+
+// What a file that was read holds, and what an update of it sends and takes, with its warnings:
+// the line under the path.
+QString summarizeFirmware(const ReadResult& result);
+
+}  // namespace orvanta
