@@ -7,8 +7,14 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QRegularExpression>
+#include <QProcess>
 #include <QPushButton>
+#include <QApplication>
+#include <QFile>
+#include <QKeyEvent>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -98,6 +104,7 @@ private:
     void launch(std::chrono::milliseconds poll = std::chrono::milliseconds(0)) {
         AppServices services;
         services.chooseFirmwareFile = [this](QWidget*) { return chosenFile; };
+        services.chooseDetailsFile = [this](QWidget*) { return folder.filePath("details.txt"); };
         services.pause = [this](std::chrono::milliseconds duration) {
             pauses.push_back(duration);
             gate.pass();
@@ -316,10 +323,12 @@ private slots:
         QTRY_VERIFY(transferGate.somebodyWaits());
         QTRY_COMPARE(bar->value(), 1);
         QCOMPARE(bar->maximum(), 4);
+        QVERIFY(control<QLabel>("textProgressTime")->text().contains(QRegularExpression("^0:0\\d elapsed, about 0:0\\d left$")));
         transferGate.open();
         QTRY_VERIFY_WITH_TIMEOUT(!delegate->isBusy(), 10000);
         QCOMPARE(bar->maximum(), 1);  // stopped
         QCOMPARE(bar->value(), 0);
+        QCOMPARE(control<QLabel>("textProgressTime")->text(), QString());
     }
 
     void droppedFileOpens() {
@@ -544,6 +553,174 @@ private slots:
         sim::unplug(2);
         QTRY_VERIFY(!chooser->isVisibleTo(delegate->window()));
         QCOMPARE(image("imgBootloaderPresent"), QString("ok"));
+    }
+
+
+    // Every menu shortcut reaches its action wherever the focus is: the path field takes none.
+    void shortcutsWorkWhereverTheFocusIs() {
+        sim::attach();
+        launch();
+        delegate->window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(delegate->window()));
+        auto* box = control<QLineEdit>("FilenameBox");
+        box->setFocus();
+        for (QAction* action : delegate->window()->findChildren<QAction*>()) {
+            if (action->shortcut().isEmpty()) continue;
+            const QKeyCombination key = action->shortcut()[0];
+            QKeyEvent probe(QEvent::ShortcutOverride, key.key(), key.keyboardModifiers());
+            QCoreApplication::sendEvent(box, &probe);
+            QVERIFY2(!probe.isAccepted(), qPrintable(action->objectName() + " " + action->shortcut().toString()));
+        }
+        const QString good = writeFile("good.hex", goodFirmware());
+        openFile(good);
+        QCOMPARE(QApplication::focusWidget(), box);
+        QTest::keyClick(box, Qt::Key_U, Qt::ControlModifier | Qt::ShiftModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(!delegate->isBusy(), 10000);
+        QCoreApplication::processEvents();
+        QCOMPARE(status(), QString("Update done ..."));
+        QCOMPARE(box->text(), good);
+    }
+
+    // Enter in the path field opens the typed file, as the dialog would.
+    void enterOpensTheTypedPath() {
+        sim::attach();
+        launch();
+        const QString good = writeFile("typed.hex", goodFirmware());
+        auto* box = control<QLineEdit>("FilenameBox");
+        QSignalSpy statuses(delegate.get(), &AppDelegate::statusChanged);
+        QTest::keyClicks(box, good);
+        QTest::keyClick(box, Qt::Key_Return);
+        QTRY_VERIFY(!delegate->isBusy());
+        QCOMPARE(statuses.size(), 2);
+        QCOMPARE(statuses.at(0).at(0).toString(), QString("Reading firmware file ..."));
+        QCOMPARE(status(), QString("Firmware opened successfully ..."));
+        QCOMPARE(image("imgFirmwareOK"), QString("ok"));
+        QVERIFY(updateEnabled());
+    }
+
+    // While work runs the path cannot change; a long reason wraps without widening the window.
+    void theWindowDuringAndAfterWork() {
+        sim::attach({.goneAfterWrites = 4});
+        launch();
+        delegate->window()->resize(delegate->window()->minimumSizeHint());
+        QCoreApplication::processEvents();
+        const int width = delegate->window()->width();
+        const QString good = writeFile("good.hex", goodFirmware());
+        openFile(good);
+        auto* box = control<QLineEdit>("FilenameBox");
+        gate.closed = true;
+        delegate->UpdateOrvanta();
+        QTRY_VERIFY(gate.somebodyWaits());
+        QVERIFY(box->isReadOnly());
+        QTest::keyClicks(box, "x");
+        QCOMPARE(box->text(), good);
+        gate.open();
+        QTRY_VERIFY_WITH_TIMEOUT(!delegate->isBusy(), 10000);
+        QCoreApplication::processEvents();
+        QVERIFY(!box->isReadOnly());
+        QVERIFY(status().startsWith("Update failed ... "));
+        QVERIFY(control<QLabel>("textStatus")->wordWrap());
+        QCoreApplication::processEvents();
+        QCOMPARE(delegate->window()->width(), width);
+        // A failed update opens the details.
+        QVERIFY(control<QAction>("actionShowDetails")->isChecked());
+        QVERIFY(control<QPlainTextEdit>("detailsView")->isVisibleTo(delegate->window()));
+    }
+
+    void droppedFilesMustBeHexFiles() {
+        launch();
+        for (const char* name : {"firmware.bin", "firmware.hex.txt", "hex"}) {
+            const QString path = writeFile(name, goodFirmware());
+            QMimeData mime;
+            mime.setUrls({QUrl::fromLocalFile(path)});
+            QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(delegate->window(), &enter);
+            QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(delegate->window(), &drop);
+            QVERIFY(!delegate->isBusy());
+            QCOMPARE(control<QLineEdit>("FilenameBox")->text(), QString());
+            QVERIFY2(delegate->window()->statusBar()->currentMessage().startsWith("Not an Intel HEX file"), name);
+        }
+        const QString upper = writeFile("FIRMWARE.HEX", goodFirmware());
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(upper)});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(delegate->window(), &enter);
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(delegate->window(), &drop);
+        QTRY_VERIFY(!delegate->isBusy());
+        QCOMPARE(control<QLineEdit>("FilenameBox")->text(), upper);
+    }
+
+    void detailsPane() {
+        sim::attach();
+        launch();
+        auto* details = control<QPlainTextEdit>("detailsView");
+        QVERIFY(!details->isVisibleTo(delegate->window()));
+        control<QAction>("actionShowDetails")->trigger();
+        QVERIFY(details->isVisibleTo(delegate->window()));
+
+        openFile(writeFile("good.hex", goodFirmware()));
+        delegate->ReadStatus();
+        QTRY_VERIFY(!delegate->isBusy());
+        QTRY_VERIFY(details->toPlainText().contains("Sending status request...02 01 00 00 00 00 00 00...replyed"));
+        QVERIFY(details->toPlainText().startsWith("-->Filename changed observer added\n-->Loading Hex-File\nData length 14"));
+        QVERIFY(diagnostics().find("Data length 14 at address 002800:") != std::string::npos);  // stdout still has them
+
+        // At most the last 10 000 lines.
+        std::vector<std::string> lines;
+        for (int i = 0; i < 12000; ++i) lines.push_back(test::dataRecord(static_cast<std::uint16_t>(0x2800 + i), {1}));
+        openFile(writeFile("many.hex", test::joinLines(lines)));
+        QTRY_COMPARE(details->document()->blockCount(), 10000);
+        QVERIFY(details->toPlainText().contains("warning: no end-of-file record: the file may be cut short"));
+
+        delegate->saveDetails();
+        QFile saved(folder.filePath("details.txt"));
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(saved.readAll()), details->toPlainText() + "\n");
+        QVERIFY(delegate->window()->statusBar()->currentMessage().startsWith("Details saved to"));
+    }
+
+    void summaryOfTheFile() {
+        launch();
+        auto* summary = control<QLabel>("textSummary");
+        openFile(writeFile("good.hex", goodFirmware()));
+        QVERIFY(summary->isVisibleTo(delegate->window()));
+        QCOMPARE(summary->text(),
+                 QString("11 records, 200 data bytes from 0x002800 to 0x0028C7. An update sends 4 blocks and takes about 0:06."));
+
+        openFile(writeFile("cut.hex", test::joinLines({test::dataRecord(0x2800, {1, 2}), test::dataRecord(0x2801, {3})})));
+        QCOMPARE(summary->text(),
+                 QString("2 records, 3 data bytes from 0x002800 to 0x002801. An update sends 1 blocks and takes about 0:06.\n"
+                         "Warning: line 2 overwrites 1 byte at 0x2801 written by line 1.\n"
+                         "Warning: no end-of-file record: the file may be cut short."));
+
+        openFile(writeFile("corrupt.hex", ":0228100005060B\n"));
+        QVERIFY(!summary->isVisibleTo(delegate->window()));
+    }
+
+    void noAccessIsSaidInTheStatusBar() {
+        sim::attach({.refusesOpen = true});
+        launch();
+        QCOMPARE(delegate->window()->statusBar()->currentMessage(),
+                 QString("The bootloader cannot be opened: no access rights. See \"Access rights\" in the README."));
+    }
+
+    // orvanta-updater FILE opens FILE at start, as the open action would.
+    void fileGivenOnTheCommandLine() {
+        const QString good = writeFile("given.hex", goodFirmware());
+        QProcess updater;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("XDG_CONFIG_HOME", folder.filePath("config"));
+        updater.setProcessEnvironment(environment);
+        updater.start(ORVANTA_UPDATER, {good});
+        QVERIFY(updater.waitForStarted());
+        QByteArray output;
+        QTRY_VERIFY_WITH_TIMEOUT((output += updater.readAllStandardOutput()).contains("Data length 14 at address 0028B4:"), 10000);
+        ::kill(static_cast<pid_t>(updater.processId()), SIGTERM);  // idle: closes
+        QVERIFY(updater.waitForFinished(10000));
+        QCOMPARE(updater.exitCode(), 0);
     }
 
     void downloadLink() {
