@@ -350,9 +350,6 @@ private slots:
         sim::attach();
         launch();
         openFile(writeFile("good.hex", goodFirmware()));
-        if (qEnvironmentVariableIsSet("ORVANTA_SCREENSHOT")) {  // for the README: scripts/take-screenshot
-            delegate->window()->grab().save(qEnvironmentVariable("ORVANTA_SCREENSHOT"));
-        }
         QSignalSpy statuses(delegate.get(), &AppDelegate::statusChanged);
         update();
         QStringList shown;
@@ -721,6 +718,24 @@ private slots:
         ::kill(static_cast<pid_t>(updater.processId()), SIGTERM);  // idle: closes
         QVERIFY(updater.waitForFinished(10000));
         QCOMPARE(updater.exitCode(), 0);
+    }
+
+    // The README's picture (scripts/take-screenshot): the example firmware, halfway through an update.
+    void readmeScreenshot() {
+        if (!qEnvironmentVariableIsSet("ORVANTA_SCREENSHOT")) QSKIP("only for scripts/take-screenshot");
+        sim::attach();
+        launch();
+        openFile(QStringLiteral(ORVANTA_EXAMPLES "/orvanta-demo.hex"));
+        transferGate.closed = true;
+        sim::onWrite([this](long writes) {
+            if (writes == 12) transferGate.pass();  // ten of the nineteen blocks
+        });
+        delegate->UpdateOrvanta();
+        QTRY_VERIFY_WITH_TIMEOUT(transferGate.somebodyWaits(), 10000);
+        QTest::qWait(100);
+        delegate->window()->grab().save(qEnvironmentVariable("ORVANTA_SCREENSHOT"));
+        transferGate.open();
+        QTRY_VERIFY_WITH_TIMEOUT(!delegate->isBusy(), 10000);
     }
 
     void downloadLink() {
