@@ -1,22 +1,24 @@
 # make run: installs what is missing, builds, and starts the program.
-# make test: installs what is missing, builds with sanitizers, runs every test and the fuzzer.
+# make test: installs what is missing, builds with sanitizers, runs every test and the fuzzer,
+#            then builds the Debian package and checks it.
 # make bench: builds optimised and runs the benchmarks.
+# make package: builds the release and the Debian package, build/release/orvanta-updater_*.deb.
 
 BUILD ?= build
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 20
 
-.PHONY: all deps build run test fuzz bench install clean
+.PHONY: all deps build run test fuzz bench install package check-package clean
 
 all: build
 
 deps:
 	@scripts/install-deps
 
-$(BUILD)/release/build.ninja: | deps
-	cmake -S . -B $(BUILD)/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVANTA_BUILD_TESTS=OFF -DORVANTA_BUILD_BENCH=ON
-
-build: deps $(BUILD)/release/build.ninja
+# The prefix is the package's, so that `make install` puts every file where the package does.
+build: deps
+	cmake -S . -B $(BUILD)/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+	  -DORVANTA_BUILD_TESTS=OFF -DORVANTA_BUILD_BENCH=ON
 	cmake --build $(BUILD)/release -j $(JOBS)
 
 run: build
@@ -28,6 +30,7 @@ test: deps
 	cmake --build $(BUILD)/test -j $(JOBS)
 	cd $(BUILD)/test && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory fuzz
+	$(MAKE) --no-print-directory check-package
 
 fuzz: deps
 	cmake -S . -B $(BUILD)/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -42,6 +45,12 @@ bench: build
 
 install: build
 	cmake --install $(BUILD)/release
+
+package: build
+	cd $(BUILD)/release && cpack -G DEB
+
+check-package: package
+	scripts/check-package $(BUILD)/release
 
 clean:
 	rm -rf $(BUILD)
