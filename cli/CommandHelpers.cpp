@@ -110,6 +110,12 @@ int updateFailure(const UpdateResult& result, const UsbHidDevice& device, Consol
     return kExitDeviceFailed;
 }
 
+int noReadyBootloader(const std::vector<AttachedDevice>& devices, Console& console) {
+    // None attached; or the first one's trouble, as a single command would meet it.
+    const UsbHidDevice none;
+    return lookupFailure(devices.empty() ? DeviceLookup::NotFound : lookupFor(devices.front().state), none, console);
+}
+
 std::string summarizeFailure(const UpdateResult& result) {
     if (result.outcome == UpdateResult::Outcome::NoBootloader) return std::string(describeLookup(result.lookup));
     std::string text = std::string(result.outcome == UpdateResult::Outcome::Cancelled ? "stopped" : "failed") + " at " +

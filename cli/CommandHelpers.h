@@ -1,9 +1,11 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "Console.h"
 #include "DeviceCommands.h"
+#include "bootloader/AttachedDevices.h"
 #include "bootloader/UpdateSequence.h"
 #include "bootloader/UsbHidDevice.h"
 
@@ -24,6 +26,9 @@ bool waitForBootloader(const DeviceOptions& options, Console& console);
 
 // Says why no command could go to the bootloader, and returns the exit code.
 int lookupFailure(DeviceLookup lookup, const UsbHidDevice& device, Console& console);
+
+// Says why none of `devices` (all attached) is ready, and returns the exit code.
+int noReadyBootloader(const std::vector<AttachedDevice>& devices, Console& console);
 
 // Says how an update failed or was stopped, and returns the exit code.
 int updateFailure(const UpdateResult& result, const UsbHidDevice& device, Console& console);

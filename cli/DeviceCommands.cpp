@@ -36,7 +36,7 @@ std::string chooseDevice(const DeviceOptions& options, Console& console, int& co
     }
     const auto ready = std::count_if(devices.begin(), devices.end(), [](const auto& device) { return device.ready(); });
     if (ready == 0) {
-        code = lookupFailure(devices.empty() ? DeviceLookup::NotFound : lookupFor(devices.front().state), none, console);
+        code = noReadyBootloader(devices, console);
         return {};
     }
     const auto first = std::find_if(devices.begin(), devices.end(), [](const auto& device) { return device.ready(); });

@@ -48,10 +48,7 @@ std::vector<AttachedDevice> readyDevices(Console& console, int& code) {
     const auto devices = listAttachedDevices();
     std::vector<AttachedDevice> ready;
     std::copy_if(devices.begin(), devices.end(), std::back_inserter(ready), [](const auto& device) { return device.ready(); });
-    if (ready.empty()) {
-        const UsbHidDevice none;
-        code = lookupFailure(devices.empty() ? DeviceLookup::NotFound : lookupFor(devices.front().state), none, console);
-    }
+    if (ready.empty()) code = noReadyBootloader(devices, console);
     return ready;
 }
 
