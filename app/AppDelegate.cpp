@@ -17,6 +17,7 @@
 #include <QtConcurrent>
 #include <cstdio>
 
+#include "BuildSettings.h"
 #include "DetailsLog.h"
 #include "FirmwareSummary.h"
 #include "NamedImage.h"
@@ -27,9 +28,6 @@
 #include "firmware/HexFileReader.h"
 #include "ui_UpdaterWindow.h"
 
-#ifndef ORVANTA_DOWNLOAD_URL
-#define ORVANTA_DOWNLOAD_URL "https://www.orvanta.com/vivu_d_software.php"
-#endif
 
 namespace orvanta {
 
@@ -285,7 +283,7 @@ void AppDelegate::refuseWhileBusy() {
         kStatusBarMessageMs);
 }
 
-void AppDelegate::ClickDownloadLink() { QDesktopServices::openUrl(QUrl(QStringLiteral(ORVANTA_DOWNLOAD_URL))); }
+void AppDelegate::ClickDownloadLink() { QDesktopServices::openUrl(QUrl(QString::fromUtf8(kDownloadUrl))); }
 
 void AppDelegate::Switch2ConnectWindow() {}
 

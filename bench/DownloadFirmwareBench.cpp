@@ -12,7 +12,7 @@ namespace {
 void BM_DownloadFirmware_FullImage(benchmark::State& state) {
     orvanta::sim::reset();
     orvanta::sim::attach();
-    orvanta::sim::device().recordReports = false;
+    orvanta::sim::clearReports(0, false);
     orvanta::FirmwareImage image;
     orvanta::test::fillImage(image, 0x100000);
     orvanta::UsbHidDevice device;

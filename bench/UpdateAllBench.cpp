@@ -34,7 +34,7 @@ void update(benchmark::State& state, int devices) {
     for (auto _ : state) {
         orvanta::sim::reset();
         for (int i = 0; i < devices; ++i) orvanta::sim::attach({.reportTime = std::chrono::milliseconds(1)});
-        for (int i = 0; i < devices; ++i) orvanta::sim::device(static_cast<std::size_t>(i)).recordReports = false;
+        for (int i = 0; i < devices; ++i) orvanta::sim::clearReports(static_cast<std::size_t>(i), false);
         std::ostringstream out, err;
         orvanta::cli::Console console{out, err, false, [](std::chrono::milliseconds) {}};
         std::vector<std::string> args = {firmwareFile()};

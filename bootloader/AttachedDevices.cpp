@@ -5,6 +5,7 @@
 #include <cwchar>
 
 #include "DeviceIdentity.h"
+#include "DeviceLock.h"
 #include "UsbHidDevice.h"
 #include "WideString.h"
 
@@ -14,38 +15,57 @@ namespace {
 
 std::string wide(const wchar_t* text) { return text != nullptr ? wideToUtf8(text, std::wcslen(text)) : std::string(); }
 
+
 }  // namespace
 
 AttachedDevice::State probeDevice(const std::string& path) {
-    // The same check as before any command: the product string the open device gives.
+    // The same check as before any command: the product string the open device gives. Whether
+    // another updater holds it is read from the kernel, without taking the lock.
     UsbHidDevice probe;
     switch (probe.openBootloader(Claim::None, path)) {
-        case DeviceLookup::Found: return AttachedDevice::State::Ready;
+        case DeviceLookup::Found:
+            return DeviceLock::holder(path) != 0 ? AttachedDevice::State::Busy : AttachedDevice::State::Ready;
         case DeviceLookup::NotBootloader: return AttachedDevice::State::NotBootloader;
+        case DeviceLookup::Busy: return AttachedDevice::State::Busy;
         case DeviceLookup::NotFound:  // gone meanwhile
         case DeviceLookup::NoAccess:
-        case DeviceLookup::Busy:
         case DeviceLookup::LockFailed: return AttachedDevice::State::NoAccess;
     }
     return AttachedDevice::State::NoAccess;
 }
 
-std::vector<AttachedDevice> listAttachedDevices() {
-    std::vector<AttachedDevice> attached;
+// The one walk over hidapi's list.
+std::vector<ListedDevice> listedBootloaders() {
+    std::vector<ListedDevice> listed;
     hid_device_info* devices = hid_enumerate(kBootloaderVendorId, kBootloaderProductId);
     for (const hid_device_info* info = devices; info != nullptr; info = info->next) {
-        attached.push_back({info->path, wide(info->serial_number), wide(info->product_string), AttachedDevice::State::Ready});
+        listed.push_back({info->path, wide(info->serial_number), wide(info->product_string)});
     }
     hid_free_enumeration(devices);
-    for (auto& device : attached) device.state = probeDevice(device.path);
+    return listed;
+}
+
+std::vector<AttachedDevice> listAttachedDevices() {
+    std::vector<AttachedDevice> attached;
+    for (auto& device : listedBootloaders()) {
+        const auto state = probeDevice(device.path);
+        attached.push_back({std::move(device.path), std::move(device.serialNumber), std::move(device.productString), state});
+    }
     return attached;
 }
 
-const AttachedDevice* findDevice(const std::vector<AttachedDevice>& devices, std::string_view id) {
+std::vector<std::string> listedBootloaderPaths() {
+    std::vector<std::string> paths;
+    for (auto& device : listedBootloaders()) paths.push_back(std::move(device.path));
+    return paths;
+}
+
+std::vector<const AttachedDevice*> findDevices(const std::vector<AttachedDevice>& devices, std::string_view id) {
+    std::vector<const AttachedDevice*> found;
     for (const auto& device : devices) {
-        if (device.path == id || (!device.serialNumber.empty() && device.serialNumber == id)) return &device;
+        if (device.path == id || (!device.serialNumber.empty() && device.serialNumber == id)) found.push_back(&device);
     }
-    return nullptr;
+    return found;
 }
 
 }  // namespace orvanta

@@ -10,7 +10,12 @@ namespace orvanta {
 
 // A device attached with the bootloader's vendor and product ID.
 struct AttachedDevice {
-    enum class State { Ready, NoAccess, NotBootloader };
+    enum class State {
+        Ready,
+        NoAccess,       // listed, but it cannot be opened
+        NotBootloader,  // another device with the same IDs
+        Busy,           // another updater holds its lock
+    };
     std::string path;
     std::string serialNumber;   // "" when it has none
     std::string productString;  // as listed
@@ -20,18 +25,31 @@ struct AttachedDevice {
 };
 
 // Every such device, in hidapi's order. Each is opened for a moment to tell a bootloader from
-// another device and from one without access rights; none is locked or sent anything.
+// another device and from one without access rights; none is locked or sent anything, and one
+// whose lock another updater holds is Busy.
 std::vector<AttachedDevice> listAttachedDevices();
 
 // The state of the device at `path`, found the same way.
 AttachedDevice::State probeDevice(const std::string& path);
 
-// "ready", "no access rights" or "not an Orvanta bootloader".
+// What hidapi says of a device with the bootloader's IDs, before anything is opened.
+struct ListedDevice {
+    std::string path;
+    std::string serialNumber;   // "" when it has none
+    std::string productString;
+};
+
+// The devices listed with the bootloader's IDs, in hidapi's order. Opens nothing.
+std::vector<ListedDevice> listedBootloaders();
+std::vector<std::string> listedBootloaderPaths();
+
+// "ready", "no access rights", "not an Orvanta bootloader" or "busy".
 constexpr std::string_view describeState(AttachedDevice::State state) {
     switch (state) {
         case AttachedDevice::State::Ready: return "ready";
         case AttachedDevice::State::NoAccess: return "no access rights";
         case AttachedDevice::State::NotBootloader: return "not an Orvanta bootloader";
+        case AttachedDevice::State::Busy: return "busy";
     }
     return {};
 }
@@ -42,11 +60,13 @@ constexpr DeviceLookup lookupFor(AttachedDevice::State state) {
         case AttachedDevice::State::Ready: return DeviceLookup::Found;
         case AttachedDevice::State::NoAccess: return DeviceLookup::NoAccess;
         case AttachedDevice::State::NotBootloader: return DeviceLookup::NotBootloader;
+        case AttachedDevice::State::Busy: return DeviceLookup::Busy;
     }
     return DeviceLookup::NotFound;
 }
 
-// The device whose path or serial number is `id`, matched exactly; none if no device matches.
-const AttachedDevice* findDevice(const std::vector<AttachedDevice>& devices, std::string_view id);
+// The devices whose path or serial number is `id`, matched exactly. More than one means the ID
+// is ambiguous: several devices share a serial number.
+std::vector<const AttachedDevice*> findDevices(const std::vector<AttachedDevice>& devices, std::string_view id);
 
 }  // namespace orvanta

@@ -3,66 +3,115 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cinttypes>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <system_error>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <utility>
+
+#include "firmware/SystemReason.h"
 
 namespace orvanta {
 
 namespace {
 
-bool writableFolder(const char* path) { return path != nullptr && *path != '\0' && ::access(path, W_OK | X_OK) == 0; }
-
-std::string systemReason(int error) { return std::generic_category().message(error); }
-
-// Anyone may write to the lock folder: links are not followed, and only a regular file is used.
-int openLockFile(const std::string& path, bool& writable, int& error) {
-    for (int attempt = 0; attempt < 4; ++attempt) {
-        writable = true;
-        int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0 && errno == EACCES) {
-            // Made by another user: a lock needs no more than reading.
-            writable = false;
-            fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        }
-        if (fd >= 0 || errno != ENOENT) {
-            error = errno;
-            return fd;
-        }
-        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            ::fchmod(fd, 0666);  // whatever the umask: the next updater may run as another user
-            return fd;
-        }
-        if (errno != EEXIST) {
-            error = errno;
-            return -1;
-        }
+// Closes a file descriptor unless it is handed on.
+struct OwnedFd {
+    int fd = -1;
+    ~OwnedFd() {
+        if (fd >= 0) ::close(fd);
     }
-    error = EAGAIN;
-    return -1;
+    int release() { return std::exchange(fd, -1); }
+};
+
+// Only an absolute path can name a device node; anything else is a platform's own kind of path.
+bool namesAFile(const std::string& path) {
+    struct stat status {};
+    return !path.empty() && path.front() == '/' && ::lstat(path.c_str(), &status) == 0;
 }
 
-long readHolder(int fd) {
-    char text[24] = {};
-    if (::pread(fd, text, sizeof text - 1, 0) <= 0) return 0;
-    return std::strtol(text, nullptr, 10);
+// The process holding a BSD lock on the file `status` describes, from /proc/locks, whose lines
+// read "1: FLOCK  ADVISORY  WRITE 1234 00:05:87 0 EOF"; 0 when there is none or no such list.
+long flockHolder(const struct stat& status) {
+    std::ifstream locks("/proc/locks");
+    for (std::string line; std::getline(locks, line);) {
+        std::istringstream fields(line);
+        std::string number, kind, advisory, access, file;
+        long pid = 0;
+        if (!(fields >> number >> kind >> advisory >> access >> pid >> file)) continue;  // "->" marks a waiter
+        if (kind != "FLOCK" || access != "WRITE") continue;
+        unsigned major = 0, minor = 0;
+        std::uintmax_t inode = 0;
+        if (std::sscanf(file.c_str(), "%x:%x:%" SCNuMAX, &major, &minor, &inode) != 3) continue;
+        if (major == ::major(status.st_dev) && minor == ::minor(status.st_dev) && inode == status.st_ino) {
+            return pid > 0 ? pid : 0;
+        }
+    }
+    return 0;
+}
+
+long flockHolder(int fd) {
+    struct stat status {};
+    return ::fstat(fd, &status) == 0 ? flockHolder(status) : 0;
+}
+
+DeviceLock::Attempt failed(DeviceLock::Failure failure, std::string error = {}) {
+    DeviceLock::Attempt attempt;
+    attempt.failure = failure;
+    attempt.error = std::move(error);
+    return attempt;
+}
+
+// The device node, opened for its lock only: read-only, never through a link.
+DeviceLock::Attempt openNode(const std::string& path, OwnedFd& file) {
+    file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (file.fd >= 0) return {};
+    const int error = errno;
+    switch (error) {
+        case EACCES:
+        case EPERM: return failed(DeviceLock::Failure::NoAccess);
+        case ENOENT:
+        case ENODEV:
+        case ENXIO: return failed(DeviceLock::Failure::Gone);
+        case ELOOP: return failed(DeviceLock::Failure::Unusable, path + ": is a symbolic link");
+        default: return failed(DeviceLock::Failure::Unusable, path + ": " + systemReason(error));
+    }
+}
+
+// Anyone may write to the temporary folder: links are not followed, nothing but a regular file
+// with one link is used, and nothing is ever written to it.
+DeviceLock::Attempt openFallbackFile(const std::string& path, OwnedFd& file) {
+    constexpr int kFlags = O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+    for (int attempt = 0; attempt < 4 && file.fd < 0; ++attempt) {
+        file.fd = ::open(path.c_str(), O_RDWR | kFlags);
+        // Made by another user: a lock needs no more than reading.
+        if (file.fd < 0 && errno == EACCES) file.fd = ::open(path.c_str(), O_RDONLY | kFlags);
+        if (file.fd >= 0) break;
+        if (errno != ENOENT) return failed(DeviceLock::Failure::Unusable, path + ": " + systemReason(errno));
+        file.fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | kFlags, 0666);
+        if (file.fd >= 0) {
+            ::fchmod(file.fd, 0666);  // whatever the umask: the next updater may run as another user
+        } else if (errno != EEXIST) {
+            return failed(DeviceLock::Failure::Unusable, path + ": " + systemReason(errno));
+        }
+    }
+    if (file.fd < 0) return failed(DeviceLock::Failure::Unusable, path + ": " + systemReason(EAGAIN));
+    struct stat status {};
+    if (::fstat(file.fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        return failed(DeviceLock::Failure::Unusable, path + ": not a regular file");
+    }
+    if (status.st_nlink != 1) return failed(DeviceLock::Failure::Unusable, path + ": has other links");
+    return {};
 }
 
 }  // namespace
 
-std::string DeviceLock::folder() {
-    if (writableFolder("/run/lock")) return "/run/lock";
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); writableFolder(runtime)) return runtime;
-    return std::filesystem::temp_directory_path().string();
-}
-
-std::string DeviceLock::fileName(std::string_view devicePath) {
+std::filesystem::path DeviceLock::fallbackFile(std::string_view devicePath) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
     std::string name = "orvanta-";
     for (const char c : devicePath) {
@@ -81,44 +130,32 @@ std::string DeviceLock::fileName(std::string_view devicePath) {
         name = "orvanta-";
         for (int shift = 60; shift >= 0; shift -= 4) name += kDigits[(hash >> shift) & 0xF];
     }
-    return name + ".lock";
+    return std::filesystem::temp_directory_path() / (name + ".lock");
 }
 
 DeviceLock::Attempt DeviceLock::acquire(std::string_view devicePath) {
-    Attempt attempt;
-    const std::string path = folder() + "/" + fileName(devicePath);
-    bool writable = false;
-    int error = 0;
-    const int fd = openLockFile(path, writable, error);
-    if (fd < 0) {
-        attempt.error = path + ": " + systemReason(error);
-        return attempt;
+    const std::string path(devicePath);
+    OwnedFd file;
+    Attempt opened = namesAFile(path) ? openNode(path, file) : openFallbackFile(fallbackFile(devicePath), file);
+    if (opened.failure != Failure::None) return opened;
+    if (::flock(file.fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK) return failed(Failure::Unusable, path + ": " + systemReason(errno));
+        Attempt busy = failed(Failure::Busy);
+        busy.holder = flockHolder(file.fd);
+        return busy;
     }
-    struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(fd);
-        attempt.error = path + ": not a regular file";
-        return attempt;
-    }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        attempt.busy = errno == EWOULDBLOCK;
-        attempt.holder = readHolder(fd);
-        if (!attempt.busy) attempt.error = path + ": " + systemReason(errno);
-        ::close(fd);
-        return attempt;
-    }
-    if (writable) {
-        // Who holds it, for the message of the next one who tries.
-        const std::string pid = std::to_string(::getpid()) + "\n";
-        if (::ftruncate(fd, 0) == 0) (void)!::pwrite(fd, pid.data(), pid.size(), 0);
-    }
-    attempt.lock.reset(new DeviceLock(fd));
-    return attempt;
+    Attempt held;
+    held.lock.reset(new DeviceLock(file.release()));
+    return held;
 }
 
-DeviceLock::~DeviceLock() {
-    (void)!::ftruncate(fd_, 0);  // no longer held by this process; read-only files stay as they are
-    ::close(fd_);
+long DeviceLock::holder(std::string_view devicePath) {
+    const std::string path(devicePath);
+    const std::string file = namesAFile(path) ? path : fallbackFile(devicePath).string();
+    struct stat status {};
+    return ::lstat(file.c_str(), &status) == 0 ? flockHolder(status) : 0;
 }
+
+DeviceLock::~DeviceLock() { ::close(fd_); }
 
 }  // namespace orvanta

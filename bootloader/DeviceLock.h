@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -7,24 +8,38 @@
 namespace orvanta {
 
 // An exclusive lock on one bootloader, held from opening it for work until the work ends, so
-// that two updaters never write to one device at once. It is a lock file named after the
-// device's path; the system releases it when the process ends, however it ends.
+// that two updaters never write to one device at once, whichever users run them.
+//
+// It is a BSD lock on the device node itself, opened a second time for it: the kernel keeps one
+// lock per device for every process, releases it when the process ends, and nobody who cannot
+// open the device can hold it. Only a device path that names no file (a platform's own kind of
+// path) is locked through a file in the temporary folder instead, named after the path.
 class DeviceLock {
 public:
+    enum class Failure {
+        None,
+        Busy,      // another process holds it
+        NoAccess,  // the device node cannot be opened: no access rights
+        Gone,      // the device node is no longer there
+        Unusable,  // no lock can be had, for the reason in `error`
+    };
+
     struct Attempt {
         std::unique_ptr<DeviceLock> lock;  // set when the lock is held
-        bool busy = false;                 // another process holds it
-        long holder = 0;                   // that process, when it said which it is
-        std::string error;                 // neither: why no lock could be had
+        Failure failure = Failure::None;
+        long holder = 0;    // with Busy: the process that holds it, 0 when that cannot be told
+        std::string error;  // with Unusable: why
     };
 
     // Takes the lock of the device at `devicePath` without waiting.
     static Attempt acquire(std::string_view devicePath);
 
-    // The folder of the lock files: /run/lock where it can be written, else $XDG_RUNTIME_DIR.
-    static std::string folder();
-    // The lock file's name for a device path, made of safe characters only.
-    static std::string fileName(std::string_view devicePath);
+    // The process that holds the lock of `devicePath`, found without taking it (from the kernel's
+    // list of locks, where there is one); 0 when none does or it cannot be told.
+    static long holder(std::string_view devicePath);
+
+    // The lock file of a device path that names no file.
+    static std::filesystem::path fallbackFile(std::string_view devicePath);
 
     ~DeviceLock();
     DeviceLock(const DeviceLock&) = delete;

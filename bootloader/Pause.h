@@ -1,8 +1,9 @@
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <functional>
+
+#include "firmware/StopCondition.h"
 
 namespace orvanta {
 
@@ -10,7 +11,7 @@ namespace orvanta {
 // one that records instead of sleeping. Empty: really sleep.
 using Pause = std::function<void(std::chrono::milliseconds)>;
 
-// Waits for `duration`, or less once `stop` is nonzero: a stop request is not kept waiting.
-void pauseFor(const Pause& pause, std::chrono::milliseconds duration, const std::atomic<int>* stop = nullptr);
+// Waits for `duration`, or less once `stop` holds: a stop request is not kept waiting.
+void pauseFor(const Pause& pause, std::chrono::milliseconds duration, StopCondition stop = {});
 
 }  // namespace orvanta

@@ -43,6 +43,8 @@ struct UpdateResult {
     DeviceLookup lookup = DeviceLookup::Found;  // with NoBootloader: what the search found
     std::string reason;
     bool firmwareErased = false;  // the device's firmware is gone, perhaps in part rewritten
+    std::uint32_t blocksSent = 0;
+    std::uint32_t blocks = 0;     // what the image makes, sent or not
 
     bool ok() const { return outcome == Outcome::Done; }
 };
@@ -54,14 +56,13 @@ struct UpdateSettings {
     std::chrono::milliseconds pauseAfterErase{3000};
     std::chrono::milliseconds pauseAfterTransfer{3000};
     Pause pause;
-    // Set nonzero from elsewhere (a signal's number, say) to stop the update at the next block
-    // or during a pause.
-    const std::atomic<int>* stop = nullptr;
+    // Stops the update before it begins, at the next block or during a pause.
+    StopCondition stop;
 };
 
 // The whole update: open and lock the bootloader (product string checked), select blocking
 // reads, then the update's steps. Refuses an image with nothing to send, so a device is never
-// erased without something to write.
+// erased without something to write; once a stop was asked for, opens nothing.
 UpdateResult runUpdate(UsbHidDevice& device, const FirmwareImage& image, std::int32_t imageTopAddress,
                        UpdateObserver& observer, const UpdateSettings& settings = {});
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "CommandReport.h"
+#include "AttachedDevices.h"
 #include "DeviceIdentity.h"
 #include "UpdateRange.h"
 #include "WideString.h"
@@ -19,26 +20,12 @@ constexpr std::size_t kProductStringLength = 100;
 
 }  // namespace
 
-bool isBootloaderListed() {
-    hid_device_info* devices = hid_enumerate(kBootloaderVendorId, kBootloaderProductId);
-    hid_free_enumeration(devices);
-    return devices != nullptr;
-}
-
 std::string statusBytesText(const StatusReply& reply) {
     const auto& b = reply.firstBytes;
     char text[32];
     std::snprintf(text, sizeof text, "%02x %02x %02x %02x %02x %02x %02x %02x", b[0], b[1], b[2], b[3], b[4], b[5], b[6],
                   b[7]);
     return text;
-}
-
-std::vector<std::string> listedBootloaderPaths() {
-    std::vector<std::string> paths;
-    hid_device_info* devices = hid_enumerate(kBootloaderVendorId, kBootloaderProductId);
-    for (const hid_device_info* device = devices; device != nullptr; device = device->next) paths.emplace_back(device->path);
-    hid_free_enumeration(devices);
-    return paths;
 }
 
 UsbHidDevice::UsbHidDevice(DiagnosticSink sink) : sink_(std::move(sink)) {}
@@ -56,10 +43,14 @@ DeviceLookup UsbHidDevice::takeLock() {
     auto attempt = DeviceLock::acquire(path_);
     lockHolder_ = attempt.holder;
     lockError_ = attempt.error;
-    if (attempt.busy) return DeviceLookup::Busy;
-    if (attempt.lock == nullptr) return DeviceLookup::LockFailed;
-    lock_ = std::move(attempt.lock);
-    return DeviceLookup::Found;
+    switch (attempt.failure) {
+        case DeviceLock::Failure::None: lock_ = std::move(attempt.lock); return DeviceLookup::Found;
+        case DeviceLock::Failure::Busy: return DeviceLookup::Busy;
+        case DeviceLock::Failure::NoAccess: return DeviceLookup::NoAccess;
+        case DeviceLock::Failure::Gone: return DeviceLookup::NotFound;
+        case DeviceLock::Failure::Unusable: return DeviceLookup::LockFailed;
+    }
+    return DeviceLookup::LockFailed;
 }
 
 DeviceLookup UsbHidDevice::claim() {
@@ -167,12 +158,12 @@ bool UsbHidDevice::ResetDevice() {
 
 TransferResult UsbHidDevice::DownloadFirmware(const FirmwareImage& image, std::int32_t imageTopAddress,
                                               const std::function<void(std::uint32_t, std::uint32_t)>& progress,
-                                              const std::atomic<int>* stop) {
+                                              StopCondition stop) {
     TransferResult result;
     const std::uint32_t total = blocksToSend(imageTopAddress);
     char line[64];
     for (std::uint32_t block = 0; block < total; ++block) {
-        if (stop != nullptr && stop->load(std::memory_order_relaxed) != 0) {
+        if (stop.requested()) {
             result.outcome = TransferResult::Outcome::Cancelled;
             return result;
         }

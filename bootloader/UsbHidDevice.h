@@ -15,6 +15,7 @@
 #include "DeviceLookup.h"
 #include "firmware/DiagnosticSink.h"
 #include "firmware/FirmwareImage.h"
+#include "firmware/StopCondition.h"
 
 struct hid_device_;
 
@@ -43,12 +44,6 @@ struct TransferResult {
 
     bool ok() const { return outcome == Outcome::Done; }
 };
-
-// True when hidapi lists a device with the bootloader's IDs. Opens nothing, locks nothing.
-bool isBootloaderListed();
-
-// The paths of the devices that hidapi lists with the bootloader's IDs, in its order.
-std::vector<std::string> listedBootloaderPaths();
 
 // Whether opening the bootloader also takes its lock (DeviceLock): work that sends commands
 // does; a look at what is attached does not, and is never held up by another updater.
@@ -100,10 +95,10 @@ public:
     bool ResetDevice();
 
     // Sends the image from 0x2800 up to imageTopAddress in 56-byte blocks. Stops at the first
-    // failed send, or before a block once `stop` is nonzero. `progress` hears of every block sent.
+    // failed send, or before a block once `stop` holds. `progress` hears of every block sent.
     TransferResult DownloadFirmware(const FirmwareImage& image, std::int32_t imageTopAddress,
                                     const std::function<void(std::uint32_t sent, std::uint32_t total)>& progress = {},
-                                    const std::atomic<int>* stop = nullptr);
+                                    StopCondition stop = {});
 
 private:
     void adopt(hid_device_* handle);

@@ -1,27 +1,29 @@
 #pragma once
 
-#include <atomic>
-#include <chrono>
-#include <functional>
+#include <mutex>
 #include <ostream>
 
+#include "StopRequest.h"
 #include "bootloader/Pause.h"
 
 namespace orvanta::cli {
+
+// What the tool knows of the terminal its messages go to.
+struct Terminal {
+    bool isTerminal = false;
+    int columns = 0;  // 0: not known
+    int rows = 0;
+};
 
 // Where the tool speaks, and what it takes from its surroundings.
 struct Console {
     std::ostream& out;  // results, and the diagnostic lines with --verbose
     std::ostream& err;  // messages and progress
-    bool errIsTerminal = false;
+    Terminal errTerminal = {};
     Pause pause = {};
-    // The number of the signal (SIGINT, SIGTERM, SIGHUP) that asked the tool to stop; 0 until then.
-    const std::atomic<int>* stopSignal = nullptr;
-    // How many such signals came so far.
-    const std::atomic<int>* stopRequests = nullptr;
-    // How many the tool takes before the next one ends it at once: 1, and 2 for --watch, whose
-    // first signal lets the updates in progress finish and whose second stops them.
-    std::atomic<int>* signalsTaken = nullptr;
+    StopRequest stop = {};
+    // Held by whoever writes while several devices are worked on at once.
+    std::mutex lock = {};
 };
 
 }  // namespace orvanta::cli

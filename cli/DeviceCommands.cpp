@@ -1,112 +1,66 @@
-#include "DeviceCommands.h"
-
-#include <algorithm>
-#include <cstdio>
-
-#include "CheckCommand.h"
-#include "CommandHelpers.h"
+// The commands that work on one bootloader: the update, the status request and the reset.
+#include "Commands.h"
+#include "DeviceMessages.h"
+#include "DiagnosticLines.h"
 #include "ExitCode.h"
 #include "ProgressPrinter.h"
-#include "bootloader/AttachedDevices.h"
-#include "bootloader/UpdateSequence.h"
+#include "UpdateJob.h"
 #include "bootloader/UsbHidDevice.h"
 
 namespace orvanta::cli {
 
 namespace {
 
-// The bootloader a single command works on: the one --device names, or the first ready one.
-// Empty when there is none, having said why; `code` is then the exit code.
-std::string chooseDevice(const DeviceOptions& options, Console& console, int& code) {
-    const std::vector<AttachedDevice> devices = listAttachedDevices();
-    const UsbHidDevice none;
-    if (!options.deviceId.empty()) {
-        const AttachedDevice* chosen = findDevice(devices, options.deviceId);
-        if (chosen == nullptr) {
-            console.err << "orvanta-flash: no bootloader matches \"" << options.deviceId
-                        << "\" (a path or a serial number, as --list shows them).\n";
-            code = kExitNoBootloader;
-            return {};
-        }
-        if (!chosen->ready()) {
-            code = lookupFailure(lookupFor(chosen->state), none, console);
-            return {};
-        }
-        return chosen->path;
+// Opens and locks the chosen bootloader for a command; 0 when it is open.
+int openForCommand(UsbHidDevice& device, const CommandInputs& in) {
+    const DeviceLookup lookup = device.openBootloader(Claim::Exclusive, in.devices.front().path);
+    if (lookup != DeviceLookup::Found) {
+        return reportLookupFailure(lookup, device.lockHolder(), device.lockError(), in.console);
     }
-    const auto ready = std::count_if(devices.begin(), devices.end(), [](const auto& device) { return device.ready(); });
-    if (ready == 0) {
-        code = noReadyBootloader(devices, console);
-        return {};
-    }
-    const auto first = std::find_if(devices.begin(), devices.end(), [](const auto& device) { return device.ready(); });
-    if (ready > 1) {
-        console.err << ready << " bootloaders attached; using " << first->path
-                    << " (choose one with --device, or use --all)\n";
-    }
-    return first->path;
-}
-
-// Opens and locks the bootloader for a single command; 0 when it is open.
-int openForCommand(UsbHidDevice& device, const DeviceOptions& options, Console& console) {
-    if (!waitForBootloader(options, console)) return exitCodeForSignal(stopSignal(console));
-    int code = kExitOk;
-    const std::string path = chooseDevice(options, console, code);
-    if (path.empty()) return code;
-    const DeviceLookup lookup = device.openBootloader(Claim::Exclusive, path);
-    if (lookup != DeviceLookup::Found) return lookupFailure(lookup, device, console);
     device.selectBlockingReads();
     return kExitOk;
 }
 
-}  // namespace
-
-int runUpdateCommand(const std::string& file, const DeviceOptions& options, Console& console) {
-    FirmwareImage image;
-    ReadResult read;
-    if (const int code = readFirmwareFile(file, options.verbose, console, image, read); code != kExitOk) return code;
-
-    if (!waitForBootloader(options, console)) return exitCodeForSignal(stopSignal(console));
-    int code = kExitOk;
-    const std::string path = chooseDevice(options, console, code);
-    if (path.empty()) return code;
-    UsbHidDevice device(sinkFor(options.verbose, console));
-    ProgressPrinter printer(console);
-    UpdateSettings settings;
-    settings.devicePath = path;
-    settings.pause = console.pause;
-    settings.stop = console.stopSignal;
-    const UpdateResult result = runUpdate(device, image, read.imageTopAddress, printer, settings);
-    if (!result.ok()) return updateFailure(result, device, console);
-
-    if (options.resetAfter && !device.ResetDevice()) {
-        console.err << "orvanta-flash: the update is done, but the reset command could not be sent. "
-                       "Unplug and reconnect the Orvanta to start the new firmware.\n";
-        return kExitDeviceFailed;
-    }
-    return kExitOk;
+int stoppedBefore(const char* what, Console& console) {
+    console.err << "orvanta-flash: stopped by " << console.stop.signalName() << ' ' << what << ".\n";
+    return console.stop.exitCode();
 }
 
-int runStatusCommand(const DeviceOptions& options, Console& console) {
-    UsbHidDevice device(sinkFor(options.verbose, console));
-    if (const int code = openForCommand(device, options, console); code != kExitOk) return code;
+}  // namespace
+
+int runUpdate(const CommandInputs& in) {
+    ProgressPrinter printer(in.console);
+    const UpdateJob job{*in.firmware, in.options.reset, in.console.pause, in.console.stop.work()};
+    const DeviceOutcome outcome = job.run(in.devices.front(), printer, diagnosticSink(in.options.verbose, in.console));
+    return outcome.done() ? kExitOk : reportUpdateFailure(outcome, in.console);
+}
+
+int runStatus(const CommandInputs& in) {
+    Console& console = in.console;
+    UsbHidDevice device(diagnosticSink(in.options.verbose, console));
+    if (const int code = openForCommand(device, in); code != kExitOk) return code;
+    if (console.stop.requested()) return stoppedBefore("before the status request; nothing was sent", console);
     const StatusReply reply = device.ReadStatusInfo();
+    if (console.stop.requested()) return stoppedBefore("while waiting for the status reply", console);
     if (reply.outcome != StatusReply::Outcome::Replied) {
         console.err << "orvanta-flash: " << describeStatusFailure(reply) << ".\n";
         return kExitDeviceFailed;
     }
     console.out << "Status reply: " << statusBytesText(reply) << (reply.ready() ? " (ready)" : " (not ready)") << '\n';
+    if (const int code = checkOutput(console.out, "the status reply", console); code != kExitOk) return code;
     return reply.ready() ? kExitOk : kExitDeviceFailed;
 }
 
-int runResetCommand(const DeviceOptions& options, Console& console) {
-    UsbHidDevice device(sinkFor(options.verbose, console));
-    if (const int code = openForCommand(device, options, console); code != kExitOk) return code;
+int runReset(const CommandInputs& in) {
+    Console& console = in.console;
+    UsbHidDevice device(diagnosticSink(in.options.verbose, console));
+    if (const int code = openForCommand(device, in); code != kExitOk) return code;
+    if (console.stop.requested()) return stoppedBefore("before the reset command; nothing was sent", console);
     if (!device.ResetDevice()) {
         console.err << "orvanta-flash: the reset command could not be sent.\n";
         return kExitDeviceFailed;
     }
-    console.out << "Reset command sent.\n";
+    console.out << "Reset command sent.\n" << std::flush;
     return kExitOk;
 }
 

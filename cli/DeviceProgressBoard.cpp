@@ -1,6 +1,27 @@
 #include "DeviceProgressBoard.h"
 
+#include <algorithm>
+
+#include "bootloader/PercentSteps.h"
+#include "firmware/CountText.h"
+
 namespace orvanta::cli {
+
+namespace {
+
+// The longest state a line shows: "Writing new Firmware to Orvanta ...".
+constexpr std::size_t kLongestState = kStatusWriting.size();
+
+bool fitsInPlace(const Terminal& terminal, const std::vector<std::string>& paths) {
+    if (!terminal.isTerminal || terminal.columns <= 0 || terminal.rows <= 0) return false;
+    std::size_t longestPath = 0;
+    for (const auto& path : paths) longestPath = std::max(longestPath, path.size());
+    // A line that wraps, or a board taller than the screen, would be redrawn over the wrong rows.
+    return paths.size() < static_cast<std::size_t>(terminal.rows) &&
+           longestPath + 2 + kLongestState < static_cast<std::size_t>(terminal.columns);
+}
+
+}  // namespace
 
 class DeviceProgressBoard::DeviceObserver : public UpdateObserver {
 public:
@@ -9,22 +30,23 @@ public:
     void statusChanged(std::string_view status) override { board_.show(index_, std::string(status), true); }
 
     void blocksWritten(std::uint32_t sent, std::uint32_t total) override {
-        const int percent = static_cast<int>(100ull * sent / total);
-        if (percent == shownPercent_ && sent != total) return;
-        shownPercent_ = percent;
-        if (sent == total) return board_.show(index_, "Wrote " + std::to_string(total) + " blocks", true);
-        board_.show(index_, std::to_string(percent) + "%  " + std::to_string(sent) + '/' + std::to_string(total) + " blocks",
+        if (!steps_.next(sent, total)) return;
+        if (sent == total) return board_.show(index_, "Wrote " + countText(total, "block", "blocks"), true);
+        board_.show(index_,
+                    std::to_string(steps_.percent()) + "%  " + std::to_string(sent) + '/' +
+                        countText(total, "block", "blocks"),
                     false);
     }
 
 private:
     DeviceProgressBoard& board_;
     std::size_t index_;
-    int shownPercent_ = -1;
+    PercentSteps steps_;
 };
 
 DeviceProgressBoard::DeviceProgressBoard(Console& console, std::vector<std::string> paths)
-    : console_(console), paths_(std::move(paths)), states_(paths_.size(), "waiting") {
+    : console_(console), paths_(std::move(paths)), states_(paths_.size(), "waiting"),
+      inPlace_(fitsInPlace(console.errTerminal, paths_)) {
     for (std::size_t i = 0; i < paths_.size(); ++i) observers_.push_back(std::make_unique<DeviceObserver>(*this, i));
 }
 
@@ -33,9 +55,9 @@ DeviceProgressBoard::~DeviceProgressBoard() = default;
 UpdateObserver& DeviceProgressBoard::observer(std::size_t index) { return *observers_[index]; }
 
 void DeviceProgressBoard::show(std::size_t index, const std::string& state, bool asLine) {
-    std::lock_guard guard(mutex_);
+    std::lock_guard guard(console_.lock);
     states_[index] = state;
-    if (!console_.errIsTerminal) {
+    if (!inPlace_) {
         if (asLine) console_.err << paths_[index] << ": " << state << '\n' << std::flush;
         return;
     }

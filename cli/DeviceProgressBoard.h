@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -11,8 +10,9 @@
 
 namespace orvanta::cli {
 
-// Shows several updates that run at once: on a terminal one progress line per device, redrawn
-// in place; elsewhere one line per device and step, prefixed with the device's path.
+// Shows several updates that run at once. On a terminal with a row for each device and room
+// for its longest line: one progress line per device, redrawn in place. Elsewhere (and on a
+// terminal too small for that) one line per device and step, prefixed with the device's path.
 class DeviceProgressBoard {
 public:
     DeviceProgressBoard(Console& console, std::vector<std::string> paths);
@@ -27,9 +27,9 @@ private:
 
     Console& console_;
     std::vector<std::string> paths_;
-    std::vector<std::string> states_;
+    std::vector<std::string> states_;  // guarded by the console's lock
     std::vector<std::unique_ptr<DeviceObserver>> observers_;
-    std::mutex mutex_;
+    bool inPlace_ = false;
     bool drawn_ = false;
 };
 

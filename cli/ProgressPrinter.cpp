@@ -1,8 +1,29 @@
 #include "ProgressPrinter.h"
 
+#include <algorithm>
 #include <string>
 
+#include "firmware/CountText.h"
+
 namespace orvanta::cli {
+
+namespace {
+
+// "[", "] ", and "100%  18542/18542 blocks" at the most, with a column to spare.
+constexpr int kBarFrame = 3 + 25 + 1;
+constexpr int kWidestBar = 40;
+constexpr int kNarrowestBar = 10;
+
+int barWidthFor(const Terminal& terminal) {
+    if (!terminal.isTerminal) return 0;
+    const int columns = terminal.columns > 0 ? terminal.columns : 80;
+    const int width = std::min(kWidestBar, columns - kBarFrame);
+    return width >= kNarrowestBar ? width : 0;
+}
+
+}  // namespace
+
+ProgressPrinter::ProgressPrinter(Console& console) : console_(console), barWidth_(barWidthFor(console.errTerminal)) {}
 
 void ProgressPrinter::statusChanged(std::string_view status) {
     endBar();
@@ -14,25 +35,23 @@ void ProgressPrinter::statusChanged(std::string_view status) {
 }
 
 void ProgressPrinter::blocksWritten(std::uint32_t sent, std::uint32_t total) {
-    if (!console_.errIsTerminal) {
-        if (sent == total) console_.err << "Wrote " << total << " blocks\n" << std::flush;
+    if (barWidth_ == 0) {
+        if (sent == total) console_.err << "Wrote " << countText(total, "block", "blocks") << '\n' << std::flush;
         return;
     }
-    const int percent = static_cast<int>(100ull * sent / total);
-    if (percent == shownPercent_ && sent != total) return;
-    shownPercent_ = percent;
-    constexpr int kWidth = 40;
-    const int filled = percent * kWidth / 100;
+    if (!steps_.next(sent, total)) return;
+    const int percent = steps_.percent();
+    const int filled = percent * barWidth_ / 100;
     console_.err << "\r[" << std::string(static_cast<std::size_t>(filled), '#')
-                 << std::string(static_cast<std::size_t>(kWidth - filled), '-') << "] " << percent << "%  " << sent
-                 << '/' << total << " blocks" << std::flush;
+                 << std::string(static_cast<std::size_t>(barWidth_ - filled), '-') << "] " << percent << "%  " << sent
+                 << '/' << countText(total, "block", "blocks") << std::flush;
     barShown_ = true;
 }
 
 void ProgressPrinter::endBar() {
     if (barShown_) console_.err << '\n';
     barShown_ = false;
-    shownPercent_ = -1;
+    steps_.restart();
 }
 
 }  // namespace orvanta::cli

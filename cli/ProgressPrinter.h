@@ -3,15 +3,16 @@
 #include <cstdint>
 
 #include "Console.h"
+#include "bootloader/PercentSteps.h"
 #include "bootloader/UpdateSequence.h"
 
 namespace orvanta::cli {
 
-// Shows an update as it goes: a progress bar on a terminal, a plain line per step elsewhere.
-// The last status, "Update done ...", goes to standard output.
+// Shows an update as it goes: a progress bar on a terminal wide enough for one, a plain line per
+// step elsewhere. The last status, "Update done ...", goes to standard output.
 class ProgressPrinter : public UpdateObserver {
 public:
-    explicit ProgressPrinter(Console& console) : console_(console) {}
+    explicit ProgressPrinter(Console& console);
 
     void statusChanged(std::string_view status) override;
     void blocksWritten(std::uint32_t sent, std::uint32_t total) override;
@@ -20,7 +21,8 @@ private:
     void endBar();
 
     Console& console_;
-    int shownPercent_ = -1;
+    int barWidth_ = 0;  // 0: no bar, a line per step
+    PercentSteps steps_;
     bool barShown_ = false;
 };
 

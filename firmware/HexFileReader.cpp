@@ -12,6 +12,9 @@
 #include <system_error>
 #include <vector>
 
+#include "CountText.h"
+#include "SystemReason.h"
+
 namespace orvanta {
 
 namespace {
@@ -55,10 +58,6 @@ std::string describeCharacter(char c) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte >= 0x21 && byte < 0x7F) return std::string("'") + c + "'";
     return "0x" + hexText(byte, 2);
-}
-
-std::string plural(std::size_t count, const char* one, const char* many) {
-    return std::to_string(count) + ' ' + (count == 1 ? one : many);
 }
 
 std::string notADigit(std::string_view line, std::size_t i) {
@@ -231,7 +230,7 @@ void HexFileReader::storeRecord(const HexRecord& record) {
         const auto overwrite = overwrites_.check(image_, at, record.data(), count);
         if (overwrite.changedBytes > 0 && ++overwritingLines_ <= kNamedOverwrites) {
             const std::size_t earlier = overwrites_.lastWriterOf(overwrite.firstChanged);
-            warn("line " + std::to_string(line_) + " overwrites " + plural(overwrite.changedBytes, "byte", "bytes") +
+            warn("line " + std::to_string(line_) + " overwrites " + countText(overwrite.changedBytes, "byte", "bytes") +
                  " at 0x" + hexText(overwrite.firstChanged) + " written by " +
                  (earlier != 0 ? "line " + std::to_string(earlier) : std::string("an earlier line")));
         }
@@ -310,14 +309,14 @@ ReadResult HexFileReader::finish() {
         return failure;
     }
     if (overwritingLines_ > kNamedOverwrites) {
-        warn(plural(overwritingLines_ - kNamedOverwrites, "more line overwrites", "more lines overwrite") +
+        warn(countText(overwritingLines_ - kNamedOverwrites, "more line overwrites", "more lines overwrite") +
              " data of earlier lines");
     }
     if (!sawEndOfFile_) warn("no end-of-file record: the file may be cut short");
     if (trailingLines_ > 0) {
         const bool cut = trailingBytes_ >= kTrailingTextLimit;
         warn(std::string(cut ? "more than " : "") +
-             plural(trailingLines_, "line after the end-of-file record was", "lines after the end-of-file record were") +
+             countText(trailingLines_, "line after the end-of-file record was", "lines after the end-of-file record were") +
              " not read");
     }
     result_.ok = true;
@@ -332,8 +331,6 @@ ReadResult HexFileReader::finish() {
 namespace {
 
 constexpr std::size_t kReadPieceSize = 64 * 1024;
-
-std::string systemReason(int error) { return std::generic_category().message(error); }
 
 // Closes a file descriptor when it goes.
 struct FileDescriptor {
@@ -387,25 +384,34 @@ ReadResult ParseFirmwareText(std::string_view text, FirmwareImage& image, const 
         chunkSize, image, sink);
 }
 
-ReadResult ParseFirmware(const std::filesystem::path& path, FirmwareImage& image, const DiagnosticSink& sink) {
+ReadResult ParseFirmware(const std::filesystem::path& path, FirmwareImage& image, const DiagnosticSink& sink,
+                         StopCondition stop) {
+    // A stop request interrupts a wait for a FIFO's writer, or for the next bytes, with EINTR.
+    auto interrupted = [&stop](int error) { return error == EINTR && !stop.requested(); };
     // Opened once: a FIFO's writer may be gone by a second opening.
-    const FileDescriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+    FileDescriptor file{-1};
+    do {
+        file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    } while (file.fd < 0 && interrupted(errno));
     const int openError = errno;
     struct stat status {};
     const bool isDirectory = file.fd >= 0 && ::fstat(file.fd, &status) == 0 && S_ISDIR(status.st_mode);
     if (file.fd < 0 || isDirectory) {
         HexFileReader reader(image, sink);
-        reader.failFile(isDirectory ? "is a directory" : "cannot open file: " + systemReason(openError));
+        if (stop.requested()) {
+            reader.failFile(std::string(kReadingStopped));
+        } else {
+            reader.failFile(isDirectory ? "is a directory" : "cannot open file: " + systemReason(openError));
+        }
         return reader.finish();
     }
     // Plain reads, never a mapping: a file that shrinks meanwhile then only ends early.
     return ParseFirmwarePieces(
         [&](char* out, std::size_t capacity, std::string& error) -> std::ptrdiff_t {
-            ssize_t got;
-            do {
-                got = ::read(file.fd, out, capacity);
-            } while (got < 0 && errno == EINTR);
-            if (got < 0) error = "cannot read file: " + systemReason(errno);
+            ssize_t got = -1;
+            while (!stop.requested() && (got = ::read(file.fd, out, capacity)) < 0 && interrupted(errno)) {
+            }
+            if (got < 0) error = stop.requested() ? std::string(kReadingStopped) : "cannot read file: " + systemReason(errno);
             return got;
         },
         kReadPieceSize, image, sink);

@@ -11,6 +11,7 @@
 #include "HexRecord.h"
 #include "OverwriteTracker.h"
 #include "ReadResult.h"
+#include "StopCondition.h"
 
 namespace orvanta {
 
@@ -18,8 +19,12 @@ namespace orvanta {
 // whole record; CR, LF and CR LF each end a line. The end-of-file record ends the reading.
 // Diagnostic lines (one per record, the warnings, and the reason of a failure) go to `sink`
 // when it is set. The file is opened once and read in pieces, whatever kind of file it is.
+// Once `stop` holds, the reading ends with kReadingStopped, also while it waits for a FIFO's
+// writer or for the next bytes (a stop request from a signal interrupts that wait).
 ReadResult ParseFirmware(const std::filesystem::path& path, FirmwareImage& image,
-                         const DiagnosticSink& sink = {});
+                         const DiagnosticSink& sink = {}, StopCondition stop = {});
+
+inline constexpr std::string_view kReadingStopped = "the reading was stopped";
 
 // Fills `buffer` with up to `capacity` bytes of input and returns their count: 0 at the end of
 // the input, -1 on a read error, with its reason in `error`.

@@ -386,13 +386,13 @@ private slots:
         launch();
         openFile(writeFile("good.hex", goodFirmware()));
         QVERIFY(updateEnabled());
-        auto& config = sim::device().config;
+        const long writes = sim::device().writes;
         switch (failure) {
-            case 0: config.answersStatus = false; break;
-            case 1: config.statusByte = 0; break;
+            case 0: sim::reconfigure(0, [](sim::DeviceConfig& config) { config.answersStatus = false; }); break;
+            case 1: sim::reconfigure(0, [](sim::DeviceConfig& config) { config.statusByte = 0; }); break;
             case 2: sim::unplug(0); break;
             case 3: sim::unplug(0); sim::attach({.productString = L"Orvanta Sensor"}); break;
-            case 4: config.goneAfterWrites = sim::device().writes + 4; break;
+            case 4: sim::reconfigure(0, [writes](sim::DeviceConfig& config) { config.goneAfterWrites = writes + 4; }); break;
         }
         QSignalSpy statuses(delegate.get(), &AppDelegate::statusChanged);
         update();

@@ -24,7 +24,7 @@ struct RecordingObserver : UpdateObserver {
 
 class UpdateSequenceTest : public test::SimulatorTest {
 protected:
-    UpdateResult update(std::int32_t top, const std::atomic<int>* stop = nullptr) {
+    UpdateResult update(std::int32_t top, StopCondition stop = {}) {
         test::fillImage(image, top);
         UpdateSettings settings;
         settings.pause = [this](std::chrono::milliseconds duration) { pauses.push_back(duration); };
@@ -134,10 +134,10 @@ TEST_F(UpdateSequenceTest, RefusesAnImageWithNothingToWrite) {
 TEST_F(UpdateSequenceTest, CancelStopsBeforeTheEraseOrBetweenBlocks) {
     sim::attach();
     std::atomic<int> cancel{1};
-    auto result = update(0x4000, &cancel);
+    auto result = update(0x4000, StopCondition(cancel));
     EXPECT_EQ(result.outcome, UpdateResult::Outcome::Cancelled);
     EXPECT_FALSE(result.firmwareErased);
-    EXPECT_EQ(sim::device().erases, 0);
+    EXPECT_TRUE(sim::device().reports.empty());  // asked before anything was sent: nothing is
 
     resetSimulator();
     sim::attach();
@@ -145,7 +145,7 @@ TEST_F(UpdateSequenceTest, CancelStopsBeforeTheEraseOrBetweenBlocks) {
     sim::onWrite([&](long writes) {
         if (writes == 10) cancel = 1;
     });
-    result = update(0x4000, &cancel);
+    result = update(0x4000, StopCondition(cancel));
     EXPECT_EQ(result.outcome, UpdateResult::Outcome::Cancelled);
     EXPECT_EQ(result.step, UpdateStep::Write);
     EXPECT_TRUE(result.firmwareErased);

@@ -206,7 +206,7 @@ TEST_F(UsbHidDeviceTest, TransferStopsBetweenBlocksWhenCancelled) {
     test::fillImage(image, 0x3000);
     UsbHidDevice device;
     ASSERT_EQ(device.openBootloader(), DeviceLookup::Found);
-    const auto result = device.DownloadFirmware(image, 0x3000, {}, &cancel);
+    const auto result = device.DownloadFirmware(image, 0x3000, {}, StopCondition(cancel));
     EXPECT_EQ(result.outcome, TransferResult::Outcome::Cancelled);
     EXPECT_EQ(result.blocksSent, 3u);
     EXPECT_EQ(sim::device().reports.size(), 3u);

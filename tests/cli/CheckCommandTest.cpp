@@ -23,7 +23,7 @@ struct Run {
 
 Run runTool(const std::vector<std::string>& args) {
     std::ostringstream out, err;
-    Console console{out, err, false};
+    Console console{out, err};
     const int code = runFlashTool(args, console);
     return {code, out.str(), err.str()};
 }

@@ -30,7 +30,7 @@ TEST_F(DeviceCommandsTest, UpdateWritesTheFileAndSaysDone) {
 
 TEST_F(DeviceCommandsTest, ProgressBarOnATerminal) {
     sim::attach();
-    const auto run = runTool({kDemo}, true);
+    const auto run = runTool({kDemo}, terminal());
     EXPECT_EQ(run.code, kExitOk);
     EXPECT_NE(run.err.find("\r[########################################] 100%  19/19 blocks\n"), std::string::npos)
         << run.err;
@@ -120,7 +120,7 @@ TEST_F(DeviceCommandsTest, StatusAndReset) {
     EXPECT_EQ(run.out, "Reset command sent.\n");
     EXPECT_EQ(sim::device().resets, 1);
 
-    sim::device().config.statusByte = 0;
+    sim::reconfigure(0, [](sim::DeviceConfig& config) { config.statusByte = 0; });
     run = runTool({"--status"});
     EXPECT_EQ(run.code, kExitDeviceFailed);
     EXPECT_EQ(run.out, "Status reply: 02 00 00 00 00 00 00 00 (not ready)\n");
@@ -138,20 +138,20 @@ TEST_F(DeviceCommandsTest, WaitForTheBootloader) {
     auto run = runTool({"--wait", kDemo});
     EXPECT_EQ(run.code, kExitOk) << run.err;
     EXPECT_NE(run.err.find("Waiting for the bootloader (up to 30 s) ...\n"), std::string::npos);
-    EXPECT_EQ(pauses.front(), std::chrono::milliseconds(250));
+    EXPECT_EQ(pauses().front(), std::chrono::milliseconds(250));
 
     resetSimulator();
-    pauses.clear();
+    forgetPauses();
     run = runTool({"--wait=2", "--status"});
     EXPECT_EQ(run.code, kExitNoBootloader);
-    EXPECT_EQ(pauses.size(), 8u);  // 2 s in quarter seconds, then it gives up
+    EXPECT_EQ(pauses().size(), 8u);  // 2 s in quarter seconds, then it gives up
 
-    pauses.clear();
+    forgetPauses();
     sim::onEmptyEnumeration([this] { signal(SIGINT); });
     run = runTool({"--wait", kDemo});
     EXPECT_EQ(run.code, 130);
     EXPECT_NE(run.err.find("stopped by Ctrl-C (SIGINT) while waiting; nothing was sent"), std::string::npos) << run.err;
-    EXPECT_EQ(pauses.size(), 1u);
+    EXPECT_EQ(pauses().size(), 1u);
 }
 
 }  // namespace

@@ -88,7 +88,7 @@ TEST_F(MultiDeviceTest, DeviceChoosesTheBootloader) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        for (std::size_t i = 0; i < 3; ++i) sim::device(i).reports.clear();
+        for (std::size_t i = 0; i < 3; ++i) sim::clearReports(i);
         const auto run = runTool({kDemo, "--device", c.id});
         EXPECT_EQ(run.code, c.code) << run.err;
         EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
@@ -198,9 +198,9 @@ TEST_F(MultiDeviceTest, WatchUpdatesEachBootloaderAsItAppears) {
     EXPECT_EQ(sim::device(2).erases, 1);
     for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(sim::device(i).flash[0x2BFF], static_cast<std::uint8_t>(1023 * 37 + 11));
     EXPECT_NE(run.out.find(sim::path(0) + ": updating\n"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find(" (4 done, 0 failed)\n"), std::string::npos) << run.out;
-    EXPECT_EQ(run.out.substr(run.out.size() - 17), "4 done, 0 failed\n") << run.out;
-    EXPECT_EQ(signalsTaken.load(), 2);
+    EXPECT_NE(run.out.find(" (4 done, 0 failed, 0 not updated)\n"), std::string::npos) << run.out;
+    EXPECT_TRUE(run.out.ends_with("\n4 done, 0 failed, 0 not updated\n")) << run.out;
+    EXPECT_EQ(stopCounters.taken.load(), 2);
 }
 
 TEST_F(MultiDeviceTest, WatchFinishesUpdatesInProgressOnTheFirstSignal) {
@@ -215,12 +215,11 @@ TEST_F(MultiDeviceTest, WatchFinishesUpdatesInProgressOnTheFirstSignal) {
     EXPECT_EQ(blocksWritten(0), kDemoBlocks);
     EXPECT_EQ(blocksWritten(1), kDemoBlocks);
     EXPECT_NE(run.err.find("a second signal stops them"), std::string::npos) << run.err;
-    EXPECT_NE(run.out.find("2 done, 0 failed\n"), std::string::npos) << run.out;
+    EXPECT_TRUE(run.out.ends_with("\n2 done, 0 failed, 0 not updated\n")) << run.out;
 
     // A second signal stops them between blocks.
     resetSimulator();
-    stopSignal = 0;
-    stopRequests = 0;
+    forgetSignals();
     sim::attach({.reportTime = std::chrono::milliseconds(5)});
     sim::onWrite([&](long writes) {
         if (writes == 4) signal(SIGTERM);
@@ -230,7 +229,7 @@ TEST_F(MultiDeviceTest, WatchFinishesUpdatesInProgressOnTheFirstSignal) {
     EXPECT_EQ(run.code, kExitDeviceFailed);
     EXPECT_LT(blocksWritten(0), kDemoBlocks);
     EXPECT_NE(run.out.find("stopped at writing"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("0 done, 1 failed\n"), std::string::npos) << run.out;
+    EXPECT_TRUE(run.out.ends_with("\n0 done, 1 failed, 0 not updated\n")) << run.out;
 }
 
 }  // namespace

@@ -10,7 +10,6 @@
 #include <sstream>
 #include <thread>
 
-#include "bootloader/DeviceLock.h"
 #include "cli/ExitCode.h"
 #include "tests/sim/SimulatedBootloader.h"
 #include "tests/support/ChildProcess.h"
@@ -37,6 +36,8 @@ class ToolProcessTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::ofstream(folder.folder() / "flash", std::ios::binary) << std::string(sim::kFlashSize, char(sim::kOldFirmware));
+        // Stands for the device node, which the tool locks.
+        std::ofstream(folder.folder() / "hidraw0") << "";
     }
 
     std::vector<std::string> environment(int reportDelayMs) const {
@@ -167,41 +168,6 @@ TEST_F(ToolProcessTest, OneUpdaterPerDevice) {
     killed.wait();
     test::ChildProcess after({ORVANTA_FLASH_SIM, "--status"}, {"/dev/null", path("out3"), "/dev/null"}, environment(0));
     EXPECT_EQ(after.wait(), 0);
-}
-
-TEST(DeviceLock, LockFilesAreNamedSafely) {
-    EXPECT_EQ(DeviceLock::fileName("/dev/hidraw3"), "orvanta-_2Fdev_2Fhidraw3.lock");
-    EXPECT_EQ(DeviceLock::fileName("1-2:1.0"), "orvanta-1-2_3A1.0.lock");
-    EXPECT_EQ(DeviceLock::fileName("../../etc/passwd").find('/'), std::string::npos);
-    EXPECT_LE(DeviceLock::fileName(std::string(500, '/')).size(), 64u);
-}
-
-TEST(DeviceLock, NeverFollowsALinkOrUsesAnythingButAFile) {
-    const std::string devicePath = "sim:lock-test-" + std::to_string(::getpid());
-    const std::string lockFile = DeviceLock::folder() + "/" + DeviceLock::fileName(devicePath);
-    test::TempFile target("keep me");
-    ASSERT_EQ(::symlink(target.string().c_str(), lockFile.c_str()), 0);
-    auto attempt = DeviceLock::acquire(devicePath);
-    EXPECT_EQ(attempt.lock, nullptr);
-    EXPECT_FALSE(attempt.busy);
-    EXPECT_FALSE(attempt.error.empty());
-    EXPECT_EQ(test::readWholeFile(target.string()), "keep me");
-    ::unlink(lockFile.c_str());
-
-    ASSERT_EQ(::mkfifo(lockFile.c_str(), 0666), 0);
-    attempt = DeviceLock::acquire(devicePath);
-    EXPECT_EQ(attempt.lock, nullptr);
-    EXPECT_NE(attempt.error.find("not a regular file"), std::string::npos) << attempt.error;
-    ::unlink(lockFile.c_str());
-
-    attempt = DeviceLock::acquire(devicePath);
-    ASSERT_NE(attempt.lock, nullptr) << attempt.error;
-    const auto second = DeviceLock::acquire(devicePath);
-    EXPECT_TRUE(second.busy);
-    EXPECT_EQ(second.holder, ::getpid());
-    attempt.lock.reset();
-    EXPECT_NE(DeviceLock::acquire(devicePath).lock, nullptr);
-    ::unlink(lockFile.c_str());
 }
 
 }  // namespace

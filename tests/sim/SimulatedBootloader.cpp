@@ -82,10 +82,11 @@ bool matches(const DeviceState& state, unsigned short vendor, unsigned short pro
            (product == 0 || state.config.productId == product);
 }
 
-// Unique to the process, as lock files are named after paths and tests run side by side; a
-// shared device has the same path in every process.
+// Unique to the process, as lock files are named after paths that name no file and tests run
+// side by side. A shared device has the same path in every process: FOLDER/hidraw0, which the
+// test makes, so that its lock is taken on that file as on a real device node.
 std::string pathPrefix() {
-    return "sim:" + (shared().folder.empty() ? std::to_string(::getpid()) : shared().folder) + ":";
+    return shared().folder.empty() ? "sim:" + std::to_string(::getpid()) + ":" : shared().folder + "/hidraw";
 }
 
 std::string pathOf(std::size_t index) { return pathPrefix() + std::to_string(index); }
@@ -175,9 +176,21 @@ void unplug(std::size_t index) {
     simulation().devices.at(index).gone = true;
 }
 
-DeviceState& device(std::size_t index) {
+DeviceState device(std::size_t index) {
     std::lock_guard guard(lock());
     return simulation().devices.at(index);
+}
+
+void reconfigure(std::size_t index, const std::function<void(DeviceConfig&)>& change) {
+    std::lock_guard guard(lock());
+    change(simulation().devices.at(index).config);
+}
+
+void clearReports(std::size_t index, bool record) {
+    std::lock_guard guard(lock());
+    auto& state = simulation().devices.at(index);
+    state.reports.clear();
+    state.recordReports = record;
 }
 
 std::string path(std::size_t index) { return pathOf(index); }

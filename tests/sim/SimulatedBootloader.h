@@ -39,9 +39,10 @@ struct DeviceState {
     bool recordReports = true;
 };
 
-// With ORVANTA_SIM_SHARED=FOLDER in the environment, the simulation starts with one device whose
-// flash is FOLDER/flash (1 MiB, made by the test), shared by every process that names the folder;
-// each report taken is logged to FOLDER/reports as "PID COMMAND OFFSET". ORVANTA_SIM_REPORT_DELAY_MS
+// With ORVANTA_SIM_SHARED=FOLDER in the environment, the simulation starts with one device at the
+// path FOLDER/hidraw0 (a file the test makes, which stands for the device node) whose flash is
+// FOLDER/flash (1 MiB, made by the test), shared by every process that names the folder; each
+// report taken is logged to FOLDER/reports as "PID COMMAND OFFSET". ORVANTA_SIM_REPORT_DELAY_MS
 // makes each report take that long.
 
 // Removes every device and handle, and forgets the hooks.
@@ -54,7 +55,15 @@ void unplug(std::size_t index);
 // Plugs an unplugged device in again, at the same path.
 void plugBackIn(std::size_t index);
 
-DeviceState& device(std::size_t index = 0);
+// A copy of a device's state as it is now: what the tests look at, never a reference into the
+// simulation, which hidapi calls from worker threads may be changing meanwhile.
+DeviceState device(std::size_t index = 0);
+
+// Changes a device's faults while it is attached.
+void reconfigure(std::size_t index, const std::function<void(DeviceConfig&)>& change);
+
+// Forgets the reports a device took so far; `record` false stops recording them (benchmarks).
+void clearReports(std::size_t index, bool record = true);
 
 // The hidapi path of a device.
 std::string path(std::size_t index = 0);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,14 +25,19 @@ public:
         std::string err;
     };
 
+    // `user`: the user ID to run it as (the test must be root for that); -1: the test's own.
     ChildProcess(const std::vector<std::string>& args, const Streams& streams,
-                 const std::vector<std::string>& environment = {}) {
+                 const std::vector<std::string>& environment = {}, int user = -1) {
         pid_ = ::fork();
         if (pid_ != 0) return;
         redirect(0, streams.in, O_RDONLY);
         redirect(1, streams.out, O_WRONLY | O_CREAT | O_TRUNC);
         redirect(2, streams.err, O_WRONLY | O_CREAT | O_TRUNC);
         for (const auto& setting : environment) ::putenv(const_cast<char*>(setting.c_str()));
+        if (user >= 0 && (::setgroups(0, nullptr) != 0 || ::setgid(static_cast<gid_t>(user)) != 0 ||
+                          ::setuid(static_cast<uid_t>(user)) != 0)) {
+            ::_exit(126);
+        }
         std::vector<char*> argv;
         for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
         argv.push_back(nullptr);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <atomic>
 #include <chrono>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,7 +12,7 @@
 namespace orvanta::test {
 
 // Runs orvanta-flash in the test's process over the simulated bootloader. Pauses are recorded,
-// not slept; `stopSignal` and `stopRequests` stand for signals that came.
+// not slept; signal() stands for a signal that came, as the tool's handler records it.
 class FlashToolTest : public SimulatorTest {
 protected:
     struct Run {
@@ -21,25 +21,44 @@ protected:
         std::string err;
     };
 
-    Run runTool(const std::vector<std::string>& args, bool terminal = false) {
+    Run runTool(const std::vector<std::string>& args, cli::Terminal terminal = {}) {
         std::ostringstream out, err;
-        cli::Console console{out,         err,           terminal, [this](std::chrono::milliseconds d) { pauses.push_back(d); },
-                             &stopSignal, &stopRequests, &signalsTaken};
+        cli::Console console{out, err, terminal, [this](std::chrono::milliseconds duration) { recordPause(duration); },
+                             cli::StopRequest(stopCounters)};
         const int code = cli::runFlashTool(args, console);
         return {code, out.str(), err.str()};
     }
 
-    // As the tool's signal handler does.
-    void signal(int number) {
-        int none = 0;
-        stopSignal.compare_exchange_strong(none, number);
-        ++stopRequests;
+    // On a terminal of a size no narrower than a common one.
+    static cli::Terminal terminal(int columns = 80, int rows = 24) { return {true, columns, rows}; }
+
+    void signal(int number) { cli::StopRequest::record(stopCounters, number); }
+    void forgetSignals() {
+        stopCounters.signal = 0;
+        stopCounters.requests = 0;
+        stopCounters.taken = 1;
     }
 
-    std::vector<std::chrono::milliseconds> pauses;
-    std::atomic<int> stopSignal{0};
-    std::atomic<int> stopRequests{0};
-    std::atomic<int> signalsTaken{1};
+    // The pauses so far; the update's workers add to them from their own threads.
+    std::vector<std::chrono::milliseconds> pauses() {
+        std::lock_guard guard(pausesLock_);
+        return pauses_;
+    }
+    void forgetPauses() {
+        std::lock_guard guard(pausesLock_);
+        pauses_.clear();
+    }
+
+    cli::StopRequest::Counters stopCounters;
+
+private:
+    void recordPause(std::chrono::milliseconds duration) {
+        std::lock_guard guard(pausesLock_);
+        pauses_.push_back(duration);
+    }
+
+    std::mutex pausesLock_;
+    std::vector<std::chrono::milliseconds> pauses_;
 };
 
 }  // namespace orvanta::test

@@ -1,0 +1,83 @@
+#include "DeviceChoice.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "DeviceMessages.h"
+#include "ExitCode.h"
+#include "bootloader/DeviceLock.h"
+#include "firmware/CountText.h"
+
+namespace orvanta::cli {
+
+namespace {
+
+constexpr std::chrono::milliseconds kWaitPoll{250};
+
+bool isNamed(const AttachedDevice& device, const std::optional<std::string>& id) {
+    return !id || device.path == *id || (!device.serialNumber.empty() && device.serialNumber == *id);
+}
+
+}  // namespace
+
+std::size_t countReady(const std::vector<AttachedDevice>& attached, const std::optional<std::string>& id) {
+    return static_cast<std::size_t>(std::count_if(attached.begin(), attached.end(), [&id](const AttachedDevice& device) {
+        return device.ready() && isNamed(device, id);
+    }));
+}
+
+AttachedNow waitForBootloaders(const DeviceWait& wait, Console& console) {
+    AttachedNow now{listAttachedDevices(), kExitOk};
+    if (!wait.seconds || countReady(now.devices, wait.id) >= wait.readyWanted) return now;
+    console.err << "Waiting for "
+                << (wait.readyWanted == 1 ? std::string("the bootloader")
+                                          : countText(wait.readyWanted, "ready bootloader", "ready bootloaders"))
+                << " (up to " << *wait.seconds << " s) ...\n"
+                << std::flush;
+    const long polls = *wait.seconds * 1000L / kWaitPoll.count();
+    for (long poll = 0; poll < polls; ++poll) {
+        pauseFor(console.pause, kWaitPoll, console.stop.waiting());
+        if (console.stop.requested()) {
+            console.err << "orvanta-flash: stopped by " << console.stop.signalName()
+                        << " while waiting; nothing was sent to the Orvanta.\n";
+            now.exitCode = console.stop.exitCode();
+            return now;
+        }
+        now.devices = listAttachedDevices();
+        if (countReady(now.devices, wait.id) >= wait.readyWanted) break;
+    }
+    return now;
+}
+
+DeviceChoice chooseDevice(const std::vector<AttachedDevice>& attached, const std::optional<std::string>& id,
+                          Console& console) {
+    if (id) {
+        const auto matches = findDevices(attached, *id);
+        if (matches.empty()) {
+            console.err << "orvanta-flash: no bootloader matches \"" << *id
+                        << "\" (a path or a serial number, as --list shows them).\n";
+            return {std::nullopt, kExitNoBootloader};
+        }
+        if (matches.size() > 1) {
+            console.err << "orvanta-flash: " << matches.size() << " devices have the serial number \"" << *id << "\":";
+            for (const AttachedDevice* device : matches) console.err << "\n  " << device->path;
+            console.err << "\n  Choose one by its path with --device. Nothing was sent.\n";
+            return {std::nullopt, kExitUsage};
+        }
+        const AttachedDevice& chosen = *matches.front();
+        if (!chosen.ready()) {
+            return {std::nullopt, reportLookupFailure(lookupFor(chosen.state), DeviceLock::holder(chosen.path), {}, console)};
+        }
+        return {chosen, kExitOk};
+    }
+    const std::size_t ready = countReady(attached, std::nullopt);
+    if (ready == 0) return {std::nullopt, reportNoReadyBootloader(attached, console)};
+    const auto first = std::find_if(attached.begin(), attached.end(), [](const auto& device) { return device.ready(); });
+    if (ready > 1) {
+        console.err << ready << " bootloaders attached; using " << first->path
+                    << " (choose one with --device, or use --all)\n";
+    }
+    return {*first, kExitOk};
+}
+
+}  // namespace orvanta::cli

@@ -1,0 +1,112 @@
+#include "DeviceMessages.h"
+
+#include <cerrno>
+
+#include "ExitCode.h"
+#include "bootloader/DeviceLock.h"
+#include "firmware/SystemReason.h"
+
+namespace orvanta::cli {
+
+namespace {
+
+const char* const kAccessHelp = "  On Linux, install the udev rule: see \"Access rights\" in the README.\n";
+
+}  // namespace
+
+const char* stepName(UpdateStep step) {
+    switch (step) {
+        case UpdateStep::Start:
+        case UpdateStep::Open: return "the start";
+        case UpdateStep::Status: return "the status request";
+        case UpdateStep::Erase: return "the erase";
+        case UpdateStep::Write: return "writing";
+        case UpdateStep::Done: return "the end";
+    }
+    return "the start";
+}
+
+int reportLookupFailure(DeviceLookup lookup, long holder, const std::string& lockError, Console& console) {
+    console.err << "orvanta-flash: " << describeLookup(lookup);
+    switch (lookup) {
+        case DeviceLookup::Found:
+            console.err << '\n';
+            return kExitOk;
+        case DeviceLookup::NotFound:
+            console.err << ". Connect the Orvanta in bootloader mode, or use --wait.\n";
+            return kExitNoBootloader;
+        case DeviceLookup::NoAccess:
+            console.err << ".\n" << kAccessHelp;
+            return kExitNoBootloader;
+        case DeviceLookup::NotBootloader:
+            console.err << "; nothing was sent to it.\n";
+            return kExitNoBootloader;
+        case DeviceLookup::Busy:
+            if (holder != 0) console.err << " (process " << holder << ")";
+            console.err << "\n  Nothing was sent to it. Try again when that update has finished.\n";
+            return kExitBusy;
+        case DeviceLookup::LockFailed:
+            console.err << " (" << lockError << "); nothing was sent to it.\n";
+            return kExitBusy;
+    }
+    return kExitNoBootloader;
+}
+
+int reportNoReadyBootloader(const std::vector<AttachedDevice>& devices, Console& console) {
+    // None attached; or the first one's trouble, as a single command would meet it.
+    const DeviceLookup lookup = devices.empty() ? DeviceLookup::NotFound : lookupFor(devices.front().state);
+    const long holder = devices.empty() ? 0 : DeviceLock::holder(devices.front().path);
+    return reportLookupFailure(lookup, holder, {}, console);
+}
+
+int reportUpdateFailure(const DeviceOutcome& outcome, Console& console) {
+    using Outcome = UpdateResult::Outcome;
+    const UpdateResult& result = outcome.update;
+    if (outcome.resetFailed) {
+        console.err << "orvanta-flash: the update is done, but the reset command could not be sent. "
+                       "Unplug and reconnect the Orvanta to start the new firmware.\n";
+        return kExitDeviceFailed;
+    }
+    if (result.outcome == Outcome::NoBootloader) {
+        return reportLookupFailure(result.lookup, outcome.lockHolder, outcome.lockError, console);
+    }
+    const char* const advice = result.firmwareErased ? "The Orvanta holds an incomplete firmware: run the update again.\n"
+                                                     : "The firmware on the Orvanta was not changed.\n";
+    if (result.outcome == Outcome::Cancelled) {
+        console.err << "orvanta-flash: stopped by " << console.stop.signalName() << " at " << stepName(result.step) << " ("
+                    << result.reason << "). ";
+        if (result.step == UpdateStep::Done) {
+            console.err << "Every block was sent; leave the Orvanta connected for a few seconds before unplugging it.\n";
+        } else {
+            console.err << advice;
+        }
+        return console.stop.exitCode();
+    }
+    console.err << "orvanta-flash: update failed at " << stepName(result.step) << ": " << result.reason << ". " << advice;
+    if (!result.firmwareErased) console.err << "Run the update again once the bootloader is ready.\n";
+    return kExitDeviceFailed;
+}
+
+std::string summarizeFailure(const UpdateResult& result) {
+    if (result.outcome == UpdateResult::Outcome::NoBootloader) return std::string(describeLookup(result.lookup));
+    std::string text = std::string(result.outcome == UpdateResult::Outcome::Cancelled ? "stopped" : "failed") + " at " +
+                       stepName(result.step) + ": " + result.reason;
+    if (result.step != UpdateStep::Done) {
+        text += result.firmwareErased ? "; the Orvanta holds an incomplete firmware, run the update again"
+                                      : "; its firmware was not changed";
+    }
+    return text;
+}
+
+int checkOutput(std::ostream& out, const char* what, Console& console) {
+    errno = 0;
+    out.flush();
+    if (out) return kExitOk;
+    // A result that did not arrive must not pass for one that did.
+    const int error = errno;
+    console.err << "orvanta-flash: " << what << " could not be written"
+                << (error != 0 ? ": " + systemReason(error) : std::string()) << '\n';
+    return kExitOutputFailed;
+}
+
+}  // namespace orvanta::cli

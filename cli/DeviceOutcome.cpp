@@ -1,0 +1,45 @@
+#include "DeviceOutcome.h"
+
+#include "DeviceMessages.h"
+#include "bootloader/DeviceLock.h"
+
+namespace orvanta::cli {
+
+std::string notUpdatedReason(DeviceLookup lookup) {
+    switch (lookup) {
+        case DeviceLookup::NoAccess: return std::string(describeState(AttachedDevice::State::NoAccess));
+        case DeviceLookup::NotBootloader: return std::string(describeState(AttachedDevice::State::NotBootloader));
+        case DeviceLookup::Busy: return std::string(describeState(AttachedDevice::State::Busy));
+        case DeviceLookup::NotFound: return "no longer attached";
+        case DeviceLookup::LockFailed: return "it cannot be locked for the update";
+        case DeviceLookup::Found: break;
+    }
+    return "stopped before anything was sent";
+}
+
+std::string DeviceOutcome::text() const {
+    switch (kind) {
+        case Kind::Done: return resetSent ? "done, and reset" : "done";
+        case Kind::Failed:
+            if (resetFailed) return "the update is done, but the reset command could not be sent";
+            return summarizeFailure(update);
+        case Kind::Stopped: return summarizeFailure(update);
+        case Kind::NotUpdated: return "not updated: " + notUpdatedReason(update.lookup);
+    }
+    return {};
+}
+
+DeviceOutcome notUpdated(const AttachedDevice& device) {
+    DeviceOutcome outcome;
+    outcome.device = device;
+    outcome.kind = DeviceOutcome::Kind::NotUpdated;
+    outcome.update.outcome = UpdateResult::Outcome::NoBootloader;
+    outcome.update.step = UpdateStep::Open;
+    outcome.update.lookup = lookupFor(device.state);
+    outcome.update.reason = std::string(describeLookup(outcome.update.lookup));
+    outcome.lockHolder = device.state == AttachedDevice::State::Busy ? DeviceLock::holder(device.path) : 0;
+    outcome.started = outcome.finished = DeviceOutcome::Clock::now();
+    return outcome;
+}
+
+}  // namespace orvanta::cli

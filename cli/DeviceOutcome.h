@@ -1,0 +1,44 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+
+#include "bootloader/AttachedDevices.h"
+#include "bootloader/UpdateSequence.h"
+
+namespace orvanta::cli {
+
+// How one device's update ended, for the lines of --all and --watch and for the exit code.
+struct DeviceOutcome {
+    enum class Kind {
+        Done,
+        Failed,      // the device failed, or went away, during the update or the reset after it
+        Stopped,     // by a signal
+        NotUpdated,  // nothing reached the device: no access rights, busy, not a bootloader, gone
+    };
+    using Clock = std::chrono::system_clock;
+
+    AttachedDevice device;
+    Kind kind = Kind::NotUpdated;
+    UpdateResult update;
+    bool resetSent = false;    // the reset command went out after the update
+    bool resetFailed = false;  // the update is done, but the reset command could not be sent
+    long lockHolder = 0;       // with a busy device: the process that holds it, when known
+    std::string lockError;     // with a device that could not be locked: why
+    Clock::time_point started;
+    Clock::time_point finished;
+
+    bool done() const { return kind == Kind::Done; }
+    // What the line after the device's path says: "done", "done, and reset", "failed at writing:
+    // ...", "stopped at ...", "not updated: no access rights".
+    std::string text() const;
+};
+
+// The outcome for a device that was never tried, such as one that is not an Orvanta bootloader.
+DeviceOutcome notUpdated(const AttachedDevice& device);
+
+// "no access rights", "busy", "not an Orvanta bootloader", "no longer attached": why nothing
+// reached a device.
+std::string notUpdatedReason(DeviceLookup lookup);
+
+}  // namespace orvanta::cli

@@ -1,0 +1,35 @@
+#include "DiagnosticLines.h"
+
+#include <memory>
+
+namespace orvanta::cli {
+
+DiagnosticSink diagnosticSink(bool verbose, Console& console) {
+    if (!verbose) return {};
+    return [&console](std::string_view text) {
+        std::lock_guard guard(console.lock);
+        console.out << text << std::flush;
+    };
+}
+
+DiagnosticSink deviceDiagnosticSink(bool verbose, Console& console, const std::string& path) {
+    if (!verbose) return {};
+    // A command writes its request and its outcome as two pieces of one line.
+    auto unfinished = std::make_shared<std::string>();
+    return [&console, path, unfinished](std::string_view text) {
+        unfinished->append(text);
+        const auto end = unfinished->rfind('\n');
+        if (end == std::string::npos) return;
+        std::string lines;
+        for (std::size_t from = 0; from <= end;) {
+            const std::size_t to = unfinished->find('\n', from);
+            lines += path + ": " + unfinished->substr(from, to + 1 - from);
+            from = to + 1;
+        }
+        unfinished->erase(0, end + 1);
+        std::lock_guard guard(console.lock);
+        console.out << lines << std::flush;
+    };
+}
+
+}  // namespace orvanta::cli

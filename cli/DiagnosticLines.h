@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+#include "Console.h"
+#include "firmware/DiagnosticSink.h"
+
+namespace orvanta::cli {
+
+// With --verbose the diagnostic lines go to standard output; without, nowhere.
+DiagnosticSink diagnosticSink(bool verbose, Console& console);
+
+// The same for one of several devices worked on at once: each whole line is written with the
+// device's path before it, so that lines of different devices never mix.
+DiagnosticSink deviceDiagnosticSink(bool verbose, Console& console, const std::string& path);
+
+}  // namespace orvanta::cli

@@ -1,0 +1,94 @@
+#include <map>
+
+#include "Commands.h"
+#include "DeviceChoice.h"
+#include "DeviceMessages.h"
+#include "DeviceProgressBoard.h"
+#include "DiagnosticLines.h"
+#include "ExitCode.h"
+#include "UpdateJob.h"
+#include "UpdateWorkers.h"
+#include "firmware/CountText.h"
+
+namespace orvanta::cli {
+
+namespace {
+
+// Fewer ready bootloaders than --count asks for: nothing is sent, and what is attached is named.
+int tooFewReady(const std::vector<AttachedDevice>& devices, std::size_t wanted, Console& console) {
+    console.err << "orvanta-flash: " << countReady(devices, std::nullopt) << " of the "
+                << countText(wanted, "bootloader", "bootloaders") << " that --count asks for "
+                << (countReady(devices, std::nullopt) == 1 ? "is" : "are") << " ready; nothing was sent.\n";
+    if (devices.empty()) console.err << "  No device with the bootloader's USB IDs is attached.\n";
+    for (const auto& device : devices) {
+        console.err << "  " << device.path << "  " << (device.serialNumber.empty() ? "-" : device.serialNumber) << "  "
+                    << describeState(device.state) << '\n';
+    }
+    return kExitNoBootloader;
+}
+
+// 0 when every Orvanta bootloader among them is done; a device of another kind counts for nothing.
+int exitCodeFor(const std::vector<DeviceOutcome>& outcomes, Console& console) {
+    bool failed = false, stopped = false, busy = false, notUpdated = false;
+    for (const auto& outcome : outcomes) {
+        switch (outcome.kind) {
+            case DeviceOutcome::Kind::Done: break;
+            case DeviceOutcome::Kind::Failed: failed = true; break;
+            case DeviceOutcome::Kind::Stopped: stopped = true; break;
+            case DeviceOutcome::Kind::NotUpdated:
+                if (outcome.update.lookup == DeviceLookup::NotBootloader) break;
+                (outcome.update.lookup == DeviceLookup::Busy ? busy : notUpdated) = true;
+                break;
+        }
+    }
+    if (stopped) return console.stop.exitCode();
+    if (failed) return kExitDeviceFailed;
+    if (notUpdated) return kExitNoBootloader;
+    return busy ? kExitBusy : kExitOk;
+}
+
+}  // namespace
+
+int runUpdateAll(const CommandInputs& in) {
+    Console& console = in.console;
+    const std::vector<AttachedDevice>& attached = in.devices;
+    if (in.options.count && countReady(attached, std::nullopt) < static_cast<std::size_t>(*in.options.count)) {
+        return tooFewReady(attached, static_cast<std::size_t>(*in.options.count), console);
+    }
+    if (attached.empty()) return reportNoReadyBootloader(attached, console);
+
+    std::vector<std::string> readyPaths;
+    for (const auto& device : attached) {
+        if (device.ready()) readyPaths.push_back(device.path);
+    }
+    std::map<std::string, DeviceOutcome> outcomes;
+    {
+        DeviceProgressBoard board(console, readyPaths);
+        const UpdateJob job{*in.firmware, in.options.reset, console.pause, console.stop.work()};
+        // One worker per device: none waits for another, and one that fails stops no other.
+        UpdateWorkers workers;
+        std::size_t index = 0;
+        for (const auto& device : attached) {
+            if (!device.ready()) continue;
+            UpdateObserver& observer = board.observer(index++);
+            workers.start(device.path, [&job, &observer, &console, &in, device] {
+                return job.run(device, observer, deviceDiagnosticSink(in.options.verbose, console, device.path));
+            });
+        }
+        workers.waitUntilIdle();
+        for (auto& outcome : workers.takeFinished()) outcomes.emplace(outcome.device.path, std::move(outcome));
+    }
+
+    // Every device attached gets its line, in hidapi's order.
+    std::vector<DeviceOutcome> all;
+    for (const auto& device : attached) {
+        const auto found = outcomes.find(device.path);
+        all.push_back(found != outcomes.end() ? found->second : notUpdated(device));
+        console.out << device.path << ": " << all.back().text() << '\n';
+    }
+    console.out << std::flush;
+    if (countReady(attached, std::nullopt) == 0) return reportNoReadyBootloader(attached, console);
+    return exitCodeFor(all, console);
+}
+
+}  // namespace orvanta::cli

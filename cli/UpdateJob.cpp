@@ -1,0 +1,45 @@
+#include "UpdateJob.h"
+
+#include "bootloader/UsbHidDevice.h"
+
+namespace orvanta::cli {
+
+namespace {
+
+DeviceOutcome::Kind kindOf(const UpdateResult& result) {
+    switch (result.outcome) {
+        case UpdateResult::Outcome::Done: return DeviceOutcome::Kind::Done;
+        case UpdateResult::Outcome::NoBootloader: return DeviceOutcome::Kind::NotUpdated;
+        case UpdateResult::Outcome::Cancelled: return DeviceOutcome::Kind::Stopped;
+        case UpdateResult::Outcome::NothingToWrite:
+        case UpdateResult::Outcome::DeviceFailed: return DeviceOutcome::Kind::Failed;
+    }
+    return DeviceOutcome::Kind::Failed;
+}
+
+}  // namespace
+
+DeviceOutcome UpdateJob::run(const AttachedDevice& device, UpdateObserver& observer, DiagnosticSink sink) const {
+    DeviceOutcome outcome;
+    outcome.device = device;
+    outcome.started = DeviceOutcome::Clock::now();
+    {
+        UsbHidDevice bootloader(std::move(sink));
+        UpdateSettings settings;
+        settings.devicePath = device.path;
+        settings.pause = pause;
+        settings.stop = stop;
+        outcome.update = runUpdate(bootloader, firmware.image, firmware.read.imageTopAddress, observer, settings);
+        outcome.lockHolder = bootloader.lockHolder();
+        outcome.lockError = bootloader.lockError();
+        if (outcome.update.ok() && resetAfter) {
+            outcome.resetSent = bootloader.ResetDevice();
+            outcome.resetFailed = !outcome.resetSent;
+        }
+    }
+    outcome.kind = outcome.resetFailed ? DeviceOutcome::Kind::Failed : kindOf(outcome.update);
+    outcome.finished = DeviceOutcome::Clock::now();
+    return outcome;
+}
+
+}  // namespace orvanta::cli

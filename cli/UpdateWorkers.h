@@ -1,0 +1,58 @@
+#pragma once
+
+#include <condition_variable>
+#include <functional>
+#include <list>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "DeviceOutcome.h"
+
+namespace orvanta::cli {
+
+// Updates that run side by side, one thread each, keyed by their device's path. Whoever started
+// them collects what each one ended with, and may wait for them.
+class UpdateWorkers {
+public:
+    using Job = std::function<DeviceOutcome()>;
+
+    UpdateWorkers() = default;
+    // Waits for every update still running.
+    ~UpdateWorkers();
+    UpdateWorkers(const UpdateWorkers&) = delete;
+    UpdateWorkers& operator=(const UpdateWorkers&) = delete;
+
+    // Runs `job` on a thread of its own, for the device at `path`.
+    void start(const std::string& path, Job job);
+
+    // Whether an update of the device at `path` still runs: until its job has returned, and so
+    // given up the device's handle and lock.
+    bool isRunning(const std::string& path) const;
+    std::size_t running() const;
+
+    // The outcomes of the updates that ended since the last call, in the order they ended.
+    std::vector<DeviceOutcome> takeFinished();
+
+    // Waits until no update runs.
+    void waitUntilIdle();
+
+private:
+    struct Worker {
+        std::string path;
+        bool finished = false;
+        std::jthread thread;
+    };
+
+    // Joins the threads of the updates that ended; with mutex_ held. Such a thread no longer
+    // needs the mutex, so the join cannot wait for this one.
+    void joinFinishedLocked();
+
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::list<Worker> workers_;            // guarded by mutex_, but for the threads themselves
+    std::vector<DeviceOutcome> finished_;  // guarded by mutex_
+};
+
+}  // namespace orvanta::cli

@@ -1,0 +1,211 @@
+#include <algorithm>
+#include <chrono>
+#include <list>
+
+#include "Commands.h"
+#include "DeviceTracker.h"
+#include "DiagnosticLines.h"
+#include "ExitCode.h"
+#include "UpdateJob.h"
+#include "UpdateWorkers.h"
+
+namespace orvanta::cli {
+
+namespace {
+
+// New bootloaders are noticed within a quarter of a second.
+constexpr std::chrono::milliseconds kWatchPoll{250};
+// A board that cannot be opened yet (udev has not given it its access rights, or another
+// process holds it) is tried again every second while it stays attached.
+constexpr long kPollsBetweenTries = 4;
+
+// One appearance of a board: from its arrival until it is updated, fails, or is unplugged.
+struct Arrival {
+    enum class Phase {
+        Due,       // to be tried at the next chance
+        Waiting,   // tried, and not yet to be opened
+        Updating,  // a worker has it
+        Ended,     // updated or failed: not again until it is plugged in anew
+    };
+    std::string path;
+    std::string serialNumber;
+    Phase phase = Phase::Due;
+    std::string waitingFor;  // what it last waited for, "no access rights" or "busy"
+    long nextTry = 0;        // the poll at which it is tried again
+    bool departed = false;   // unplugged while a worker had it
+};
+
+// What happened to the boards that appeared: the exit code is 0 only when every one is done.
+struct Tally {
+    int done = 0;
+    int failed = 0;
+    int notUpdated = 0;
+
+    std::string text() const {
+        return std::to_string(done) + " done, " + std::to_string(failed) + " failed, " + std::to_string(notUpdated) +
+               " not updated";
+    }
+    bool allDone() const { return failed == 0 && notUpdated == 0; }
+};
+
+class Watch {
+public:
+    explicit Watch(const CommandInputs& in)
+        : in_(in), console_(in.console),
+          job_{*in.firmware, in.options.reset, in.console.pause, in.console.stop.work()} {}
+
+    int run() {
+        console_.err << "Watching for bootloaders; each one is updated as it appears. Ctrl-C ends.\n" << std::flush;
+        for (long poll = 0; !console_.stop.requested(); ++poll) {
+            settle(workers_.takeFinished());
+            follow(listedBootloaders());
+            tryDue(poll);
+            pauseFor(console_.pause, kWatchPoll, console_.stop.waiting());
+        }
+        if (const std::size_t running = workers_.running(); running > 0) {
+            std::lock_guard guard(console_.lock);
+            console_.err << "orvanta-flash: stopping once the " << running
+                         << " update(s) in progress have finished; a second signal stops them.\n"
+                         << std::flush;
+        }
+        workers_.waitUntilIdle();
+        settle(workers_.takeFinished());
+        for (const Arrival& arrival : arrivals_) {
+            if (arrival.phase == Arrival::Phase::Due || arrival.phase == Arrival::Phase::Waiting) {
+                ++tally_.notUpdated;
+                say(arrival.path, "not updated: " + (arrival.waitingFor.empty() ? "the watch ended" : arrival.waitingFor));
+            }
+        }
+        console_.out << tally_.text() << '\n' << std::flush;
+        return tally_.allDone() ? kExitOk : kExitDeviceFailed;
+    }
+
+private:
+    void say(const std::string& path, const std::string& what) {
+        std::lock_guard guard(console_.lock);
+        console_.out << path << ": " << what << '\n' << std::flush;
+    }
+
+    Arrival* updating(const std::string& path) {
+        const auto found = std::find_if(arrivals_.begin(), arrivals_.end(), [&path](const Arrival& arrival) {
+            return arrival.path == path && arrival.phase == Arrival::Phase::Updating;
+        });
+        return found != arrivals_.end() ? &*found : nullptr;
+    }
+
+    void wait(Arrival& arrival, const std::string& reason, long poll) {
+        if (arrival.waitingFor != reason) say(arrival.path, "waiting: " + reason);
+        arrival.phase = Arrival::Phase::Waiting;
+        arrival.waitingFor = reason;
+        arrival.nextTry = poll + kPollsBetweenTries;
+    }
+
+    // Takes in what the updates that ended came to.
+    void settle(std::vector<DeviceOutcome> outcomes) {
+        for (const DeviceOutcome& outcome : outcomes) {
+            Arrival* arrival = updating(outcome.device.path);
+            if (arrival == nullptr) continue;
+            if (outcome.kind == DeviceOutcome::Kind::NotUpdated && !arrival->departed) {
+                // Nothing reached it: busy meanwhile, say, or gone for a moment. It is tried again.
+                if (outcome.update.lookup == DeviceLookup::NotBootloader) {
+                    arrival->phase = Arrival::Phase::Ended;
+                    say(arrival->path, outcome.text());
+                } else if (outcome.update.lookup == DeviceLookup::NotFound) {
+                    arrival->phase = Arrival::Phase::Due;
+                } else {
+                    wait(*arrival, notUpdatedReason(outcome.update.lookup), lastPoll_);
+                }
+                continue;
+            }
+            switch (outcome.kind) {
+                case DeviceOutcome::Kind::Done: ++tally_.done; break;
+                case DeviceOutcome::Kind::Failed:
+                case DeviceOutcome::Kind::Stopped: ++tally_.failed; break;
+                case DeviceOutcome::Kind::NotUpdated: ++tally_.notUpdated; break;
+            }
+            say(arrival->path, outcome.text() + " (" + tally_.text() + ")");
+            arrival->phase = Arrival::Phase::Ended;
+            if (arrival->departed) arrivals_.remove_if([arrival](const Arrival& a) { return &a == arrival; });
+        }
+    }
+
+    // A board that goes ends its appearance; one that comes begins a new one.
+    void follow(const std::vector<ListedDevice>& listed) {
+        std::vector<std::string> paths;
+        for (const auto& device : listed) paths.push_back(device.path);
+        const DeviceTracker::Changes changes = tracker_.update(paths);
+        for (const auto& path : changes.departed) {
+            for (auto it = arrivals_.begin(); it != arrivals_.end();) {
+                if (it->path != path) {
+                    ++it;
+                    continue;
+                }
+                if (it->phase == Arrival::Phase::Updating) {
+                    it->departed = true;  // its worker says how it ended
+                    ++it;
+                    continue;
+                }
+                if (it->phase != Arrival::Phase::Ended) {
+                    ++tally_.notUpdated;
+                    say(path, "not updated: unplugged" + (it->waitingFor.empty() ? "" : " (" + it->waitingFor + ")"));
+                }
+                it = arrivals_.erase(it);
+            }
+        }
+        for (const auto& path : changes.arrived) {
+            const auto device = std::find_if(listed.begin(), listed.end(), [&path](const auto& d) { return d.path == path; });
+            Arrival& arrival = arrivals_.emplace_back();
+            arrival.path = path;
+            arrival.serialNumber = device->serialNumber;
+        }
+    }
+
+    // Starts the update of each board that is due, unless a worker still has its device: the
+    // worker's lock and handle go first.
+    void tryDue(long poll) {
+        lastPoll_ = poll;
+        for (Arrival& arrival : arrivals_) {
+            const bool due = arrival.phase == Arrival::Phase::Due ||
+                             (arrival.phase == Arrival::Phase::Waiting && arrival.nextTry <= poll);
+            if (!due || workers_.isRunning(arrival.path)) continue;
+            switch (const auto state = probeDevice(arrival.path)) {
+                case AttachedDevice::State::Ready: start(arrival); break;
+                case AttachedDevice::State::NoAccess:
+                case AttachedDevice::State::Busy: wait(arrival, notUpdatedReason(lookupFor(state)), poll); break;
+                case AttachedDevice::State::NotBootloader:
+                    arrival.phase = Arrival::Phase::Ended;
+                    say(arrival.path, "not updated: " + notUpdatedReason(DeviceLookup::NotBootloader));
+                    break;
+            }
+        }
+    }
+
+    void start(Arrival& arrival) {
+        arrival.phase = Arrival::Phase::Updating;
+        say(arrival.path, "updating");
+        const AttachedDevice device{arrival.path, arrival.serialNumber, {}, AttachedDevice::State::Ready};
+        workers_.start(device.path, [this, device] {
+            UpdateObserver quiet;
+            return job_.run(device, quiet, deviceDiagnosticSink(in_.options.verbose, console_, device.path));
+        });
+    }
+
+    const CommandInputs& in_;
+    Console& console_;
+    const UpdateJob job_;
+    DeviceTracker tracker_;
+    std::list<Arrival> arrivals_;
+    Tally tally_;
+    long lastPoll_ = 0;
+    UpdateWorkers workers_;  // last: its threads end before what they use goes
+};
+
+}  // namespace
+
+int runWatch(const CommandInputs& in) {
+    // The first signal ends the watching and lets the updates in progress finish; the second stops them.
+    in.console.stop.letUpdatesFinish();
+    return Watch(in).run();
+}
+
+}  // namespace orvanta::cli
