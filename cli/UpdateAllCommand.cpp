@@ -71,7 +71,7 @@ int runUpdateAll(const CommandInputs& in) {
         for (const auto& device : attached) {
             if (!device.ready()) continue;
             UpdateObserver& observer = board.observer(index++);
-            workers.start(device.path, [&job, &observer, &console, &in, device] {
+            workers.start([&job, &observer, &console, &in, device] {
                 return job.run(device, observer, deviceDiagnosticSink(in.options.verbose, console, device.path));
             });
         }

@@ -15,11 +15,10 @@ void UpdateWorkers::joinFinishedLocked() {
     workers_.remove_if([](const Worker& worker) { return worker.finished; });
 }
 
-void UpdateWorkers::start(const std::string& path, Job job) {
+void UpdateWorkers::start(Job job) {
     std::lock_guard guard(mutex_);
     joinFinishedLocked();
     Worker& worker = workers_.emplace_back();
-    worker.path = path;
     worker.thread = std::jthread([this, &worker, job = std::move(job)] {
         DeviceOutcome outcome = job();
         std::lock_guard done(mutex_);
@@ -27,12 +26,6 @@ void UpdateWorkers::start(const std::string& path, Job job) {
         worker.finished = true;
         changed_.notify_all();
     });
-}
-
-bool UpdateWorkers::isRunning(const std::string& path) const {
-    std::lock_guard guard(mutex_);
-    return std::any_of(workers_.begin(), workers_.end(),
-                       [&path](const Worker& worker) { return !worker.finished && worker.path == path; });
 }
 
 std::size_t UpdateWorkers::running() const {

@@ -4,7 +4,6 @@
 #include <functional>
 #include <list>
 #include <mutex>
-#include <string>
 #include <thread>
 #include <vector>
 
@@ -12,8 +11,8 @@
 
 namespace orvanta::cli {
 
-// Updates that run side by side, one thread each, keyed by their device's path. Whoever started
-// them collects what each one ended with, and may wait for them.
+// Updates that run side by side, one thread each. Whoever started them collects what each one
+// ended with, and may wait for them.
 class UpdateWorkers {
 public:
     using Job = std::function<DeviceOutcome()>;
@@ -24,15 +23,13 @@ public:
     UpdateWorkers(const UpdateWorkers&) = delete;
     UpdateWorkers& operator=(const UpdateWorkers&) = delete;
 
-    // Runs `job` on a thread of its own, for the device at `path`.
-    void start(const std::string& path, Job job);
+    // Runs `job` on a thread of its own.
+    void start(Job job);
 
-    // Whether an update of the device at `path` still runs: until its job has returned, and so
-    // given up the device's handle and lock.
-    bool isRunning(const std::string& path) const;
     std::size_t running() const;
 
-    // The outcomes of the updates that ended since the last call, in the order they ended.
+    // The outcomes of the updates that ended since the last call, in the order they ended. A job
+    // has returned, and so given up its device's handle and lock, before its outcome is here.
     std::vector<DeviceOutcome> takeFinished();
 
     // Waits until no update runs.
@@ -40,7 +37,6 @@ public:
 
 private:
     struct Worker {
-        std::string path;
         bool finished = false;
         std::jthread thread;
     };

@@ -160,14 +160,15 @@ private:
         }
     }
 
-    // Starts the update of each board that is due, unless a worker still has its device: the
-    // worker's lock and handle go first.
+    // Starts the update of each board that is due, unless an earlier update of its device has
+    // not been settled yet: that one's worker gives up the lock and handle first, and its line
+    // comes first.
     void tryDue(long poll) {
         lastPoll_ = poll;
         for (Arrival& arrival : arrivals_) {
             const bool due = arrival.phase == Arrival::Phase::Due ||
                              (arrival.phase == Arrival::Phase::Waiting && arrival.nextTry <= poll);
-            if (!due || workers_.isRunning(arrival.path)) continue;
+            if (!due || updating(arrival.path) != nullptr) continue;
             switch (const auto state = probeDevice(arrival.path)) {
                 case AttachedDevice::State::Ready: start(arrival); break;
                 case AttachedDevice::State::NoAccess:
@@ -184,7 +185,7 @@ private:
         arrival.phase = Arrival::Phase::Updating;
         say(arrival.path, "updating");
         const AttachedDevice device{arrival.path, arrival.serialNumber, {}, AttachedDevice::State::Ready};
-        workers_.start(device.path, [this, device] {
+        workers_.start([this, device] {
             UpdateObserver quiet;
             return job_.run(device, quiet, deviceDiagnosticSink(in_.options.verbose, console_, device.path));
         });

@@ -3,6 +3,8 @@
 #include <csignal>
 #include <thread>
 
+#include "bootloader/DeviceLock.h"
+
 #include "cli/ExitCode.h"
 #include "tests/sim/SimulatedBootloader.h"
 #include "tests/support/FlashToolTest.h"
@@ -22,6 +24,31 @@ int blocksWritten(std::size_t index) {
     for (const auto& report : sim::device(index).reports) blocks += report[0] == 0x05;
     return blocks;
 }
+
+bool holdsTheDemo(std::size_t index) { return sim::device(index).flash[0x2BFF] == static_cast<std::uint8_t>(1023 * 37 + 11); }
+
+// Counts the tool's looks at what is attached, made on the test's own thread (the watch's main
+// loop), and runs `step` at each; a worker's search is not counted.
+class WatchClock {
+public:
+    explicit WatchClock(std::function<void(int polls)> step) : watcher_(std::this_thread::get_id()) {
+        sim::onEnumerate([this, step = std::move(step)] {
+            if (std::this_thread::get_id() != watcher_) return;
+            step(++polls_);
+        });
+    }
+    ~WatchClock() { sim::onEnumerate({}); }
+
+    // From a worker's thread: waits until the watch has looked `count` more times.
+    void waitForPolls(int count) const {
+        const int until = polls_ + count;
+        for (int i = 0; i < 20000 && polls_ < until; ++i) std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+
+private:
+    std::thread::id watcher_;
+    std::atomic<int> polls_{0};
+};
 
 TEST_F(MultiDeviceTest, ListShowsEveryDeviceAndItsState) {
     struct Case {
@@ -58,13 +85,29 @@ TEST_F(MultiDeviceTest, ListShowsEveryDeviceAndItsState) {
         for (std::size_t i = 0; i < c.devices.size(); ++i) EXPECT_TRUE(sim::device(i).reports.empty());
     }
 
-    // --verbose adds each ready bootloader's status reply.
+    // --verbose adds each ready bootloader's status reply; one that is not ready says so.
     resetSimulator();
     sim::attach({.productString = L"Other Thing"});
     sim::attach({.statusByte = 0x07});
-    const auto run = runTool({"--list", "--verbose"});
+    sim::attach({.statusByte = 0x00});
+    sim::attach({.answersStatus = false});
+    auto run = runTool({"--list", "--verbose"});
+    EXPECT_EQ(run.code, kExitOk);
     EXPECT_EQ(run.out, sim::path(0) + "  -  \"Other Thing\"  not an Orvanta bootloader\n" + sim::path(1) +
-                           "  -  \"Orvanta Bootloader\"  ready  status 02 07 00 00 00 00 00 00\n");
+                           "  -  \"Orvanta Bootloader\"  ready  status 02 07 00 00 00 00 00 00\n" + sim::path(2) +
+                           "  -  \"Orvanta Bootloader\"  not ready  status 02 00 00 00 00 00 00 00\n" + sim::path(3) +
+                           "  -  \"Orvanta Bootloader\"  not ready  (the bootloader did not answer)\n");
+    EXPECT_TRUE(sim::device(0).reports.empty());
+
+    // A bootloader that another updater holds is busy, and is not asked anything.
+    resetSimulator();
+    sim::attach();
+    const auto held = DeviceLock::acquire(sim::path(0));
+    for (const char* verbose : {"--list", "--verbose"}) {
+        run = runTool({"--list", verbose});
+        EXPECT_EQ(run.out, sim::path(0) + "  -  \"Orvanta Bootloader\"  busy\n");
+        EXPECT_EQ(run.code, kExitNoBootloader);
+    }
     EXPECT_TRUE(sim::device(0).reports.empty());
 }
 
@@ -151,6 +194,140 @@ TEST_F(MultiDeviceTest, AllUpdatesEveryReadyBootloader) {
     EXPECT_EQ(runTool({kDemo, "--all"}).code, kExitNoBootloader);
 }
 
+TEST_F(MultiDeviceTest, AllAccountsForEveryDeviceItSaw) {
+    struct Case {
+        const char* name;
+        std::vector<sim::DeviceConfig> devices;
+        std::vector<bool> locked;          // held by another updater
+        std::vector<std::string> outcomes;  // the line after each path
+        int code;
+    };
+    const std::vector<Case> cases = {
+        {"one without access rights",
+         {{}, {}, {.refusesOpen = true}, {}},
+         {},
+         {"done", "done", "not updated: no access rights", "done"},
+         kExitNoBootloader},
+        {"another kind of device", {{}, {.productString = L"Other Thing"}}, {}, {"done", "not updated: not an Orvanta bootloader"},
+         kExitOk},
+        {"one busy", {{}, {}}, {false, true}, {"done", "not updated: busy"}, kExitBusy},
+        {"none ready", {{.refusesOpen = true}}, {}, {"not updated: no access rights"}, kExitNoBootloader},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetSimulator();
+        std::vector<std::unique_ptr<DeviceLock>> held;
+        for (std::size_t i = 0; i < c.devices.size(); ++i) {
+            sim::attach(c.devices[i]);
+            if (i < c.locked.size() && c.locked[i]) held.push_back(DeviceLock::acquire(sim::path(i)).lock);
+        }
+        const auto run = runTool({kDemo, "--all"});
+        EXPECT_EQ(run.code, c.code) << run.err;
+        std::string expected;
+        for (std::size_t i = 0; i < c.outcomes.size(); ++i) expected += sim::path(i) + ": " + c.outcomes[i] + "\n";
+        EXPECT_EQ(run.out, expected);
+        for (std::size_t i = 0; i < c.outcomes.size(); ++i) {
+            EXPECT_EQ(blocksWritten(i), c.outcomes[i] == "done" ? kDemoBlocks : 0) << i;
+        }
+    }
+}
+
+TEST_F(MultiDeviceTest, CountWaitsUntilEverySeatHoldsABoard) {
+    sim::attach(withSerial(L"A"));
+    sim::attach(withSerial(L"B"));
+    {
+        WatchClock clock([](int polls) {
+            if (polls == 5) sim::attach(withSerial(L"C"));
+        });
+        const auto run = runTool({kDemo, "--all", "--count", "3"});
+        EXPECT_EQ(run.code, kExitOk) << run.err;
+        EXPECT_NE(run.err.find("Waiting for 3 ready bootloaders (up to 30 s) ...\n"), std::string::npos) << run.err;
+        for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(blocksWritten(i), kDemoBlocks);
+    }
+
+    // Too few by the end of the wait: nothing is sent, and what is attached is named.
+    resetSimulator();
+    forgetPauses();
+    sim::attach(withSerial(L"A"));
+    sim::attach({.serialNumber = L"B", .refusesOpen = true});
+    const auto run = runTool({kDemo, "--all", "--count=2", "--wait=5"});
+    EXPECT_EQ(run.code, kExitNoBootloader);
+    EXPECT_NE(run.err.find("1 of the 2 bootloaders that --count asks for is ready; nothing was sent.\n  " + sim::path(0) +
+                           "  A  ready\n  " + sim::path(1) + "  B  no access rights\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(pauses().size(), 20u);  // 5 s in quarter seconds
+    EXPECT_TRUE(sim::device(0).reports.empty());
+    EXPECT_EQ(runTool({kDemo, "--count", "2"}).code, kExitUsage);
+}
+
+TEST_F(MultiDeviceTest, DeviceRefusesWhatIsAmbiguous) {
+    sim::attach(withSerial(L"SAME"));
+    sim::attach(withSerial(L"SAME"));
+    sim::attach(withSerial(L"OTHER"));
+    auto run = runTool({kDemo, "--device", "SAME"});
+    EXPECT_EQ(run.code, kExitUsage);
+    EXPECT_NE(run.err.find("2 devices have the serial number \"SAME\":\n  " + sim::path(0) + "\n  " + sim::path(1) +
+                           "\n  Choose one by its path with --device. Nothing was sent.\n"),
+              std::string::npos)
+        << run.err;
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_TRUE(sim::device(i).reports.empty());
+
+    run = runTool({kDemo, "--device", sim::path(1)});  // a path is never ambiguous
+    EXPECT_EQ(run.code, kExitOk) << run.err;
+    EXPECT_EQ(blocksWritten(1), kDemoBlocks);
+
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{kDemo, "--device", ""}, {"--status", "--device="}, {"--reset", "--device", ""}}) {
+        run = runTool(args);
+        EXPECT_EQ(run.code, kExitUsage) << args.back();
+        EXPECT_EQ(run.err.rfind("orvanta-flash: --device", 0), 0u) << run.err;
+    }
+    EXPECT_EQ(blocksWritten(0), 0);
+    EXPECT_EQ(sim::device(0).resets, 0);
+}
+
+TEST_F(MultiDeviceTest, VerboseLinesOfSeveralDevicesBearTheirPaths) {
+    sim::attach();
+    sim::attach();
+    const auto run = runTool({kDemo, "--all", "--verbose"});
+    EXPECT_EQ(run.code, kExitOk) << run.err;
+    for (std::size_t i = 0; i < 2; ++i) {
+        const std::string prefix = sim::path(i) + ": ";
+        EXPECT_NE(run.out.find(prefix + "Sending status request...02 01 00 00 00 00 00 00...replyed\r\n"), std::string::npos);
+        EXPECT_NE(run.out.find(prefix + "Sending erase command......erased\r\n"), std::string::npos);
+        EXPECT_NE(run.out.find(prefix + "Wrote data at address 0x2bf0\r\n"), std::string::npos);
+    }
+    // Apart from the reading's own lines, every line names its device.
+    std::istringstream lines(run.out.substr(run.out.find("\nsim:") + 1));
+    for (std::string line; std::getline(lines, line);) EXPECT_EQ(line.rfind("sim:", 0), 0u) << line;
+}
+
+TEST_F(MultiDeviceTest, ProgressBoardNeverGarblesASmallTerminal) {
+    struct Case {
+        const char* name;
+        cli::Terminal terminal;
+        bool inPlace;
+    };
+    const std::vector<Case> cases = {
+        {"roomy", terminal(120, 24), true},
+        {"narrow", terminal(30, 24), false},
+        {"fewer rows than devices", terminal(120, 3), false},
+        {"of unknown size", terminal(0, 0), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetSimulator();
+        for (int i = 0; i < 3; ++i) sim::attach();
+        const auto run = runTool({kDemo, "--all"}, c.terminal);
+        EXPECT_EQ(run.code, kExitOk);
+        EXPECT_EQ(run.err.find("\033[") != std::string::npos, c.inPlace) << run.err;
+        if (!c.inPlace) {
+            EXPECT_NE(run.err.find(sim::path(2) + ": Wrote 19 blocks\n"), std::string::npos) << run.err;
+        }
+    }
+}
+
 TEST_F(MultiDeviceTest, WatchUpdatesEachBootloaderAsItAppears) {
     // Each step waits, between two of the tool's searches, until the updates before it are done.
     constexpr long kWholeUpdate = 2 + kDemoBlocks;  // status, erase, blocks
@@ -230,6 +407,102 @@ TEST_F(MultiDeviceTest, WatchFinishesUpdatesInProgressOnTheFirstSignal) {
     EXPECT_LT(blocksWritten(0), kDemoBlocks);
     EXPECT_NE(run.out.find("stopped at writing"), std::string::npos) << run.out;
     EXPECT_TRUE(run.out.ends_with("\n0 done, 1 failed, 0 not updated\n")) << run.out;
+}
+
+// A board replugged during one of the update's pauses: the first update's worker still has it,
+// and its lock and handle are given up before the board is taken again.
+TEST_F(MultiDeviceTest, WatchTakesAgainABoardRepluggedInAPause) {
+    struct Case {
+        const char* name;
+        int pause;  // the update's first or second pause
+        const char* firstOutcome;
+        const char* summary;
+        int code;
+    };
+    const std::vector<Case> cases = {
+        {"after the erase", 1, ": failed at writing: the block at 0x2800 could not be sent", "1 done, 1 failed, 0 not updated",
+         kExitDeviceFailed},
+        {"after the last block", 2, ": done (1 done", "2 done, 0 failed, 0 not updated", kExitOk},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetSimulator();
+        forgetSignals();
+        sim::attach();
+        WatchClock clock([this](int) {
+            if (sim::device(0).erases == 2 && stopCounters.requests == 0) signal(SIGTERM);
+        });
+        std::atomic<int> updatePauses{0};
+        onPause = [&](std::chrono::milliseconds duration) {
+            if (duration != std::chrono::seconds(3) || ++updatePauses != c.pause) return;
+            sim::unplug(0);
+            clock.waitForPolls(3);
+            sim::plugBackIn(0);
+            clock.waitForPolls(3);
+        };
+        const auto run = runTool({kDemo, "--watch"});
+        onPause = {};
+        EXPECT_EQ(run.code, c.code) << run.out;
+        EXPECT_EQ(sim::device(0).erases, 2);
+        EXPECT_TRUE(holdsTheDemo(0));
+        const auto first = run.out.find(sim::path(0) + c.firstOutcome);
+        const auto second = run.out.find(sim::path(0) + ": updating", run.out.find(sim::path(0) + ": updating") + 1);
+        EXPECT_NE(first, std::string::npos) << run.out;
+        EXPECT_LT(first, second) << run.out;
+        EXPECT_EQ(run.out.find("busy"), std::string::npos) << run.out;
+        EXPECT_TRUE(run.out.ends_with(std::string("\n") + c.summary + "\n")) << run.out;
+    }
+}
+
+TEST_F(MultiDeviceTest, WatchWaitsForABoardThatCannotBeOpenedYet) {
+    struct Case {
+        const char* name;
+        sim::DeviceConfig config;
+        bool locked;
+        const char* waiting;
+    };
+    const std::vector<Case> cases = {
+        {"its access rights come late", {.refusesOpen = true}, false, "waiting: no access rights"},
+        {"another updater holds it", {}, true, "waiting: busy"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetSimulator();
+        forgetSignals();
+        sim::attach(c.config);
+        auto held = c.locked ? DeviceLock::acquire(sim::path(0)).lock : nullptr;
+        WatchClock clock([&](int polls) {
+            if (polls == 20) {
+                sim::reconfigure(0, [](sim::DeviceConfig& config) { config.refusesOpen = false; });
+                held.reset();
+            }
+            if (sim::device(0).erases == 1 && stopCounters.requests == 0) signal(SIGINT);
+        });
+        const auto run = runTool({kDemo, "--watch"});
+        EXPECT_EQ(run.code, kExitOk) << run.out;
+        EXPECT_EQ(run.out, sim::path(0) + ": " + c.waiting + "\n" + sim::path(0) + ": updating\n" + sim::path(0) +
+                               ": done (1 done, 0 failed, 0 not updated)\n1 done, 0 failed, 0 not updated\n");
+        EXPECT_TRUE(holdsTheDemo(0));
+    }
+}
+
+TEST_F(MultiDeviceTest, WatchSummaryCountsEveryBoardThatAppeared) {
+    sim::attach(withSerial(L"GOOD"));
+    sim::attach({.serialNumber = L"PULLED", .goneAfterWrites = 8});
+    sim::attach({.serialNumber = L"LOCKED OUT", .refusesOpen = true});
+    sim::attach({.productString = L"Other Thing"});
+    WatchClock clock([this](int polls) {
+        if (polls == 200) signal(SIGTERM);
+    });
+    const auto run = runTool({kDemo, "--watch"});
+    EXPECT_EQ(run.code, kExitDeviceFailed) << run.out;
+    EXPECT_TRUE(holdsTheDemo(0));
+    EXPECT_NE(run.out.find(sim::path(1) + ": failed at writing"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(sim::path(2) + ": waiting: no access rights\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(sim::path(2) + ": not updated: no access rights\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(sim::path(3) + ": not updated: not an Orvanta bootloader\n"), std::string::npos) << run.out;
+    EXPECT_TRUE(run.out.ends_with("\n1 done, 1 failed, 1 not updated\n")) << run.out;
+    EXPECT_EQ(run.out.find("skipped"), std::string::npos);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 
 struct hid_device_ {
     std::size_t index;
+    int plugging;  // the device's plugging when it was opened: a handle dies with its plugging
     bool nonblocking = false;
 };
 
@@ -75,6 +76,11 @@ Simulation& simulation() {
 std::recursive_mutex& lock() {
     static std::recursive_mutex mutex;
     return mutex;
+}
+
+// Gone, or plugged in again since the handle was opened: a new device node, and the old one dead.
+bool isDead(const DeviceState& state, const hid_device_* handle) {
+    return state.gone || state.pluggings != handle->plugging;
 }
 
 bool matches(const DeviceState& state, unsigned short vendor, unsigned short product) {
@@ -197,7 +203,9 @@ std::string path(std::size_t index) { return pathOf(index); }
 
 void plugBackIn(std::size_t index) {
     std::lock_guard guard(lock());
-    simulation().devices.at(index).gone = false;
+    auto& state = simulation().devices.at(index);
+    state.gone = false;
+    ++state.pluggings;
 }
 
 void onEnumerate(std::function<void()> hook) {
@@ -284,7 +292,7 @@ HID_API_EXPORT hid_device* HID_API_CALL hid_open_path(const char* path) {
         return nullptr;
     }
     ++sim.openHandles;
-    return new hid_device_{index};
+    return new hid_device_{index, sim.devices[index].pluggings};
 }
 
 HID_API_EXPORT hid_device* HID_API_CALL hid_open(unsigned short vendor_id, unsigned short product_id,
@@ -320,7 +328,7 @@ int HID_API_EXPORT HID_API_CALL hid_write(hid_device* dev, const unsigned char* 
     {
         std::lock_guard guard(lock());
         auto& state = simulation().devices.at(dev->index);
-        if (state.gone || length != 65 || data[0] != 0x00) return -1;
+        if (orvanta::sim::isDead(state, dev) || length != 65 || data[0] != 0x00) return -1;
         writes = ++state.writes;
         if (writes == state.config.failsWriteNumber) return -1;
         orvanta::sim::takeReport(dev->index, data + 1);
@@ -334,7 +342,7 @@ int HID_API_EXPORT HID_API_CALL hid_write(hid_device* dev, const unsigned char* 
 int HID_API_EXPORT HID_API_CALL hid_read_timeout(hid_device* dev, unsigned char* data, size_t length, int /*ms*/) {
     std::lock_guard guard(lock());
     auto& sim = simulation();
-    if (sim.devices.at(dev->index).gone) return -1;
+    if (orvanta::sim::isDead(sim.devices.at(dev->index), dev)) return -1;
     if (!sim.replyPending[dev->index]) return 0;  // as if the time limit ran out
     sim.replyPending[dev->index] = false;
     const std::size_t count = std::min<std::size_t>(length, 64);
@@ -354,7 +362,7 @@ int HID_API_EXPORT HID_API_CALL hid_set_nonblocking(hid_device* dev, int nonbloc
 int HID_API_EXPORT_CALL hid_get_product_string(hid_device* dev, wchar_t* string, size_t maxlen) {
     std::lock_guard guard(lock());
     const auto& state = simulation().devices.at(dev->index);
-    if (state.gone || state.config.productStringFails || maxlen == 0) return -1;
+    if (orvanta::sim::isDead(state, dev) || state.config.productStringFails || maxlen == 0) return -1;
     const std::wstring& text = state.config.productString;
     const std::size_t count = std::min(text.size(), maxlen - 1);
     std::wmemcpy(string, text.c_str(), count);

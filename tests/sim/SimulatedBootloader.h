@@ -36,6 +36,7 @@ struct DeviceState {
     int erases = 0;
     int resets = 0;
     bool gone = false;
+    int pluggings = 0;  // how often it was plugged in again
     bool recordReports = true;
 };
 
@@ -52,7 +53,7 @@ void reset();
 // Each device has its own path (path(index)), flash and faults; several can be written at once.
 std::size_t attach(const DeviceConfig& config = {});
 void unplug(std::size_t index);
-// Plugs an unplugged device in again, at the same path.
+// Plugs an unplugged device in again, at the same path. Handles opened before stay dead.
 void plugBackIn(std::size_t index);
 
 // A copy of a device's state as it is now: what the tests look at, never a reference into the

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -50,11 +51,16 @@ protected:
     }
 
     cli::StopRequest::Counters stopCounters;
+    // Called after each pause is recorded, on the thread that pauses; set before the tool runs.
+    std::function<void(std::chrono::milliseconds)> onPause;
 
 private:
     void recordPause(std::chrono::milliseconds duration) {
-        std::lock_guard guard(pausesLock_);
-        pauses_.push_back(duration);
+        {
+            std::lock_guard guard(pausesLock_);
+            pauses_.push_back(duration);
+        }
+        if (onPause) onPause(duration);
     }
 
     std::mutex pausesLock_;
