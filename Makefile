@@ -1,6 +1,7 @@
 # make run: installs what is missing, builds, and starts the program.
-# make test: installs what is missing, builds with sanitizers, runs every test and the fuzzer,
-#            then builds the Debian package and checks it.
+# make test: installs what is missing, builds with sanitizers, runs every test (those that run
+#            threads also under ThreadSanitizer) and the fuzzer, then builds the Debian package
+#            and checks it.
 # make bench: builds optimised and runs the benchmarks.
 # make package: builds the release and the Debian package, build/release/orvanta-updater_*.deb.
 
@@ -8,7 +9,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 20
 
-.PHONY: all deps build run test fuzz bench install package check-package clean
+.PHONY: all deps build run test test-threads fuzz bench install package check-package clean
 
 all: build
 
@@ -26,11 +27,19 @@ run: build
 
 test: deps
 	cmake -S . -B $(BUILD)/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DORVANTA_SANITIZE=ON -DORVANTA_WERROR=ON
+	  -DORVANTA_SANITIZE=address -DORVANTA_WERROR=ON
 	cmake --build $(BUILD)/test -j $(JOBS)
 	cd $(BUILD)/test && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	$(MAKE) --no-print-directory test-threads
 	$(MAKE) --no-print-directory fuzz
 	$(MAKE) --no-print-directory check-package
+
+# The tests that run threads (the command line's and the bootloader link's), under ThreadSanitizer.
+test-threads: deps
+	cmake -S . -B $(BUILD)/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DORVANTA_SANITIZE=thread -DORVANTA_WERROR=ON -DORVANTA_BUILD_APP=OFF
+	cmake --build $(BUILD)/tsan -j $(JOBS) --target cli_tests bootloader_tests
+	cd $(BUILD)/tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) -L '^(cli|bootloader)_tests$$'
 
 fuzz: deps
 	cmake -S . -B $(BUILD)/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

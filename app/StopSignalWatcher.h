@@ -3,11 +3,13 @@
 #include <QObject>
 #include <QSocketNotifier>
 #include <memory>
+#include <vector>
 
 namespace orvanta {
 
 // Turns SIGTERM and SIGINT into a close request on the window's thread, where it can be refused
-// while an update runs. SIGHUP (a closed terminal) and SIGPIPE are ignored: the window goes on.
+// while an update runs; one that was ignored at start stays so. SIGHUP (a closed terminal) and
+// SIGPIPE are ignored: the window goes on.
 class StopSignalWatcher : public QObject {
     Q_OBJECT
 
@@ -22,6 +24,7 @@ private:
     void readSignal();
 
     std::unique_ptr<QSocketNotifier> notifier_;
+    std::vector<int> taken_;  // the signals it handles
 };
 
 }  // namespace orvanta

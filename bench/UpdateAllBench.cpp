@@ -36,7 +36,7 @@ void update(benchmark::State& state, int devices) {
         for (int i = 0; i < devices; ++i) orvanta::sim::attach({.reportTime = std::chrono::milliseconds(1)});
         for (int i = 0; i < devices; ++i) orvanta::sim::clearReports(static_cast<std::size_t>(i), false);
         std::ostringstream out, err;
-        orvanta::cli::Console console{out, err, false, [](std::chrono::milliseconds) {}};
+        orvanta::cli::Console console{out, err, {}, [](std::chrono::milliseconds) {}};
         std::vector<std::string> args = {firmwareFile()};
         if (devices > 1) args.push_back("--all");
         if (orvanta::cli::runFlashTool(args, console) != 0) state.SkipWithError(err.str().c_str());

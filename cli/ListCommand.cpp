@@ -15,16 +15,24 @@ struct StatusLook {
     bool ready = false;
 };
 
+// "(the bootloader did not answer)"
+std::string inParentheses(std::string_view text) {
+    std::string framed = "(";
+    framed.append(text);
+    framed += ')';
+    return framed;
+}
+
 StatusLook lookAtStatus(const AttachedDevice& device) {
     UsbHidDevice bootloader;
     const DeviceLookup lookup = bootloader.openBootloader(Claim::Exclusive, device.path);
     if (lookup == DeviceLookup::Busy) return {std::string(describeState(AttachedDevice::State::Busy)), {}, false};
-    if (lookup != DeviceLookup::Found) return {"not ready", "(" + std::string(describeLookup(lookup)) + ")", false};
+    if (lookup != DeviceLookup::Found) return {"not ready", inParentheses(describeLookup(lookup)), false};
     bootloader.selectBlockingReads();
     const StatusReply reply = bootloader.ReadStatusInfo();
     const std::string state = reply.ready() ? "ready" : "not ready";
     if (reply.outcome == StatusReply::Outcome::Replied) return {state, "status " + statusBytesText(reply), reply.ready()};
-    return {state, "(" + describeStatusFailure(reply) + ")", false};
+    return {state, inParentheses(describeStatusFailure(reply)), false};
 }
 
 }  // namespace

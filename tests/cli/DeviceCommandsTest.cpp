@@ -30,10 +30,27 @@ TEST_F(DeviceCommandsTest, UpdateWritesTheFileAndSaysDone) {
 
 TEST_F(DeviceCommandsTest, ProgressBarOnATerminal) {
     sim::attach();
-    const auto run = runTool({kDemo}, terminal());
+    auto run = runTool({kDemo}, terminal());
     EXPECT_EQ(run.code, kExitOk);
     EXPECT_NE(run.err.find("\r[########################################] 100%  19/19 blocks\n"), std::string::npos)
         << run.err;
+
+    // A narrow terminal gets a shorter bar, and one too narrow for any a line per step.
+    run = runTool({kDemo}, terminal(50));
+    EXPECT_NE(run.err.find("\r[#####################] 100%  19/19 blocks\n"), std::string::npos) << run.err;
+    run = runTool({kDemo}, terminal(30));
+    EXPECT_EQ(run.err, "Erasing old Firmware ...\nWriting new Firmware to Orvanta ...\nWrote 19 blocks\n");
+}
+
+TEST_F(DeviceCommandsTest, OneBlockIsOneBlock) {
+    test::TempFile small(test::joinLines({test::dataRecord(0x2800, test::bytesFrom(1, 16)), test::kEndOfFile}));
+    sim::attach();
+    auto run = runTool({small.string()});
+    EXPECT_EQ(run.code, kExitOk) << run.err;
+    EXPECT_NE(run.err.find("Wrote 1 block\n"), std::string::npos) << run.err;
+    run = runTool({"--check", small.string()});
+    EXPECT_EQ(run.out, small.string() + ": 2 records, 16 data bytes from 0x002800 to 0x00280F; an update sends 16 bytes "
+                                        "in 1 block of 56\n");
 }
 
 TEST_F(DeviceCommandsTest, VerboseShowsTheDeviceLines) {
@@ -139,6 +156,16 @@ TEST_F(DeviceCommandsTest, WaitForTheBootloader) {
     EXPECT_EQ(run.code, kExitOk) << run.err;
     EXPECT_NE(run.err.find("Waiting for the bootloader (up to 30 s) ...\n"), std::string::npos);
     EXPECT_EQ(pauses().front(), std::chrono::milliseconds(250));
+
+    // "--wait 2 FILE" is "--wait=2 FILE", not a file named 2.
+    resetSimulator();
+    searches = 0;
+    sim::onEmptyEnumeration([&] {
+        if (++searches == 3) sim::attach();
+    });
+    run = runTool({"--wait", "2", kDemo});
+    EXPECT_EQ(run.code, kExitOk) << run.err;
+    EXPECT_NE(run.err.find("(up to 2 s)"), std::string::npos) << run.err;
 
     resetSimulator();
     forgetPauses();

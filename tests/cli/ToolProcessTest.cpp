@@ -1,5 +1,5 @@
 // orvanta-flash run as a user runs it, over a simulated bootloader that several processes share:
-// signals, broken output and a second updater on the same device.
+// signals, broken output, and a second updater on the same device, of the same user or another.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -77,6 +77,24 @@ protected:
         return true;
     }
 
+    // Waits for `tool` to end, for at most `seconds`; -1 when it had to be killed.
+    static int waitAtMost(test::ChildProcess& tool, int seconds) {
+        for (int i = 0; i < seconds * 100; ++i) {
+            if (::kill(tool.pid(), 0) == 0 && !exited(tool.pid())) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                continue;
+            }
+            return tool.wait();
+        }
+        tool.signal(SIGKILL);
+        tool.wait();
+        return -1;
+    }
+    static bool exited(pid_t pid) {
+        siginfo_t info{};
+        return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+    }
+
     test::TempFile folder{firmwareText()};
     const std::string firmware = folder.string();
 };
@@ -137,6 +155,104 @@ TEST_F(ToolProcessTest, BrokenOutputNeverStopsTheUpdate) {
     EXPECT_TRUE(flashHoldsTheFirmware());
     EXPECT_EQ(test::readWholeFile(path("flash")).find("Update done"), std::string::npos);
     EXPECT_EQ(test::readWholeFile(path("reports")).find("Update done"), std::string::npos);
+}
+
+// A stop asked for while the file is still being read (a FIFO nobody writes, under `timeout`)
+// ends the tool at once, and nothing reaches the device.
+TEST_F(ToolProcessTest, ASignalEndsTheReadingOfTheFile) {
+    const std::string fifo = path("firmware.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        test::ChildProcess tool({ORVANTA_FLASH_SIM, fifo}, {"/dev/null", path("out"), path("err")}, environment(0));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        tool.signal(signal);
+        EXPECT_EQ(waitAtMost(tool, 5), 128 + signal);
+        EXPECT_NE(test::readWholeFile(path("err")).find("while reading " + fifo + "; nothing was sent"), std::string::npos)
+            << test::readWholeFile(path("err"));
+        EXPECT_TRUE(reports().empty());
+    }
+}
+
+// A signal the user had the tool ignore (nohup, trap '' TERM) does not stop it.
+TEST_F(ToolProcessTest, IgnoredSignalsStayIgnored) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> command;
+        int signal;
+    };
+    const std::vector<Case> cases = {
+        {"nohup", {"/usr/bin/nohup", ORVANTA_FLASH_SIM, firmware}, SIGHUP},
+        {"trap '' TERM", {"/bin/bash", "-c", "trap '' TERM; exec '" + std::string(ORVANTA_FLASH_SIM) + "' '" + firmware + "'"},
+         SIGTERM},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(path("reports"));
+        test::ChildProcess tool(c.command, {"/dev/null", path("out"), path("err")}, environment(2));
+        ASSERT_TRUE(waitFor([&] { return count("05") >= 20; }));
+        tool.signal(c.signal);
+        EXPECT_EQ(tool.wait(), 0) << test::readWholeFile(path("err"));
+        EXPECT_EQ(count("05"), kBlocks);
+        EXPECT_TRUE(flashHoldsTheFirmware());
+    }
+}
+
+TEST_F(ToolProcessTest, ResultsThatCannotBeWrittenExitWith74) {
+    for (const char* command : {"--list", "--status"}) {
+        SCOPED_TRACE(command);
+        test::ChildProcess tool({ORVANTA_FLASH_SIM, command}, {"/dev/null", "/dev/full", path("err")}, environment(0));
+        EXPECT_EQ(tool.wait(), kExitOutputFailed);
+        EXPECT_NE(test::readWholeFile(path("err")).find("could not be written: No space left on device"), std::string::npos)
+            << test::readWholeFile(path("err"));
+    }
+}
+
+// The lock is the device node's own: another user's updater meets it too, and one who may not
+// open the device cannot hold it.
+TEST_F(ToolProcessTest, OneUpdaterPerDeviceWhateverTheUser) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root, to run an updater as another user";
+    constexpr int kNobody = 65534;
+    // The other user reads the firmware, writes the shared flash and the log, and opens the device.
+    std::filesystem::permissions(folder.folder(), std::filesystem::perms::all);
+    for (const char* name : {"flash", "hidraw0"}) {
+        std::filesystem::permissions(path(name), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                                     std::filesystem::perms::group_read | std::filesystem::perms::others_read |
+                                                     std::filesystem::perms::group_write | std::filesystem::perms::others_write);
+    }
+    std::ofstream(path("reports")) << "";
+    std::filesystem::permissions(path("reports"), std::filesystem::perms::all & ~std::filesystem::perms::owner_exec);
+
+    struct Case {
+        const char* name;
+        int first;  // the user of the update that runs
+        int second;
+    };
+    for (const Case& c : {Case{"root first", -1, kNobody}, Case{"the other user first", kNobody, -1}}) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(path("reports"), std::ios::trunc) << "";
+        test::ChildProcess first({ORVANTA_FLASH_SIM, firmware}, {"/dev/null", path("out1"), path("err1")}, environment(5),
+                                 c.first);
+        ASSERT_TRUE(waitFor([&] { return count("05") >= 5; }));
+        test::ChildProcess second({ORVANTA_FLASH_SIM, firmware}, {"/dev/null", path("out2"), path("err2")}, environment(0),
+                                  c.second);
+        EXPECT_EQ(second.wait(), kExitBusy) << test::readWholeFile(path("err2"));
+        EXPECT_NE(test::readWholeFile(path("err2")).find("busy: another update is running (process " +
+                                                         std::to_string(first.pid()) + ")"),
+                  std::string::npos)
+            << test::readWholeFile(path("err2"));
+        EXPECT_EQ(first.wait(), 0) << test::readWholeFile(path("err1"));
+        for (const auto& line : reports()) EXPECT_EQ(line.rfind(std::to_string(first.pid()) + " ", 0), 0u) << line;
+        EXPECT_TRUE(flashHoldsTheFirmware());
+    }
+
+    // A device node the other user may not open: that user can neither update nor hold it.
+    std::filesystem::permissions(path("hidraw0"), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::ofstream(path("reports"), std::ios::trunc) << "";
+    test::ChildProcess locked({ORVANTA_FLASH_SIM, firmware}, {"/dev/null", "/dev/null", path("err2")}, environment(0), kNobody);
+    EXPECT_EQ(locked.wait(), kExitNoBootloader) << test::readWholeFile(path("err2"));
+    EXPECT_NE(test::readWholeFile(path("err2")).find("no access rights"), std::string::npos);
+    EXPECT_TRUE(reports().empty());
 }
 
 TEST_F(ToolProcessTest, OneUpdaterPerDevice) {
