@@ -402,9 +402,12 @@ void AppDelegate::openFirmwareFile(const QString& path) {
     const std::filesystem::path file = path.toStdString();
     const bool started = startWork<ReadResult>(
         Work::Reading, [file](const WorkInputs& in) { return ParseFirmware(file, in.image, in.diagnostics); },
-        [this](ReadResult result) {
+        [this, path](ReadResult result) {
             state_.imageTopAddress = result.imageTopAddress;
             state_.firmwareFileOK = result.ok && hasDataToSend(result.imageTopAddress);
+            if (result.ok && !result.fileSha256.empty()) {
+                diagnostics_("SHA-256 of " + path.toStdString() + ": " + result.fileSha256 + "\n");
+            }
             if (result.ok && !state_.firmwareFileOK) {
                 diagnostics_("nothing to write: no data at or above 0x2800\n");
                 result.reason = "nothing to write: no data at or above 0x2800";
@@ -434,6 +437,9 @@ void AppDelegate::showReading(const ReadResult& result) {
                                                          : QString::fromStdString(result.message()));
     ui_->textSummary->setText(state_.firmwareFileOK ? summarizeFirmware(result) : QString());
     ui_->textSummary->setVisible(state_.firmwareFileOK);
+    // To compare with the one the download page gives.
+    ui_->textSummary->setToolTip(state_.firmwareFileOK ? tr("SHA-256 of the file: %1").arg(QString::fromStdString(result.fileSha256))
+                                                       : QString());
 }
 
 void AppDelegate::ParseHexFile() {

@@ -3,6 +3,7 @@
 
 #include "Commands.h"
 #include "DeviceMessages.h"
+#include "JsonRecords.h"
 #include "bootloader/UpdateRange.h"
 #include "firmware/CountText.h"
 
@@ -23,6 +24,10 @@ int runCheck(const CommandInputs& in) {
     const FirmwareFile& file = *in.firmware;
     const ReadResult& result = file.read;
     std::ostream& out = in.console.out;
+    if (in.console.json) {
+        writeRecord(in.console, firmwareRecord(file));
+        return checkOutput(out, "the summary", in.console);
+    }
     const std::uint32_t blocks = blocksToSend(result.imageTopAddress);
     out << file.path << ": " << countText(result.records, "record", "records") << ", "
         << countText(result.dataBytes, "data byte", "data bytes") << " from " << address(result.lowestAddress) << " to "

@@ -5,6 +5,7 @@
 #include "Console.h"
 #include "FirmwareFile.h"
 #include "ToolOptions.h"
+#include "UpdateLog.h"
 #include "bootloader/AttachedDevices.h"
 
 namespace orvanta::cli {
@@ -21,7 +22,10 @@ struct CommandInputs {
     const ToolOptions& options;
     Console& console;
     const FirmwareFile* firmware;         // read, with a command that needs a file
-    std::vector<AttachedDevice> devices;  // what its DeviceNeed asked for
+    UpdateLog* log;                       // with --log
+    // What its DeviceNeed asked for. The one device of DeviceNeed::One may be one that is not
+    // ready: the command says why nothing can go to it.
+    std::vector<AttachedDevice> devices;
 };
 
 // One of the tool's commands: what it needs, and what it does with it. Returns the exit code.

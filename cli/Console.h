@@ -24,6 +24,12 @@ struct Console {
     StopRequest stop = {};
     // Held by whoever writes while several devices are worked on at once.
     std::mutex lock = {};
+    // --json: standard output carries JSON Lines only.
+    bool json = false;
+
+    // Where the lines of results meant for people go: standard output, or with --json standard
+    // error, beside the other messages.
+    std::ostream& lines() { return json ? err : out; }
 };
 
 }  // namespace orvanta::cli

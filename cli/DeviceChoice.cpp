@@ -5,7 +5,6 @@
 
 #include "DeviceMessages.h"
 #include "ExitCode.h"
-#include "bootloader/DeviceLock.h"
 #include "firmware/CountText.h"
 
 namespace orvanta::cli {
@@ -64,14 +63,11 @@ DeviceChoice chooseDevice(const std::vector<AttachedDevice>& attached, const std
             console.err << "\n  Choose one by its path with --device. Nothing was sent.\n";
             return {std::nullopt, kExitUsage};
         }
-        const AttachedDevice& chosen = *matches.front();
-        if (!chosen.ready()) {
-            return {std::nullopt, reportLookupFailure(lookupFor(chosen.state), DeviceLock::holder(chosen.path), {}, console)};
-        }
-        return {chosen, kExitOk};
+        return {*matches.front(), kExitOk};
     }
     const std::size_t ready = countReady(attached, std::nullopt);
-    if (ready == 0) return {std::nullopt, reportNoReadyBootloader(attached, console)};
+    if (attached.empty()) return {std::nullopt, reportNoReadyBootloader(attached, console)};
+    if (ready == 0) return {attached.front(), kExitOk};
     const auto first = std::find_if(attached.begin(), attached.end(), [](const auto& device) { return device.ready(); });
     if (ready > 1) {
         console.err << ready << " bootloaders attached; using " << first->path

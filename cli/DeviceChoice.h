@@ -33,7 +33,8 @@ struct DeviceChoice {
 };
 
 // The one that `id` names (a path, or a serial number that no other device has), or else the
-// first ready one; several ready ones are named first.
+// first ready one, of which there may be several: they are named first. Without a ready one,
+// the one whose trouble a single command meets: the first attached.
 DeviceChoice chooseDevice(const std::vector<AttachedDevice>& attached, const std::optional<std::string>& id,
                           Console& console);
 

@@ -5,7 +5,7 @@
 
 namespace orvanta::cli {
 
-std::string notUpdatedReason(DeviceLookup lookup) {
+std::string reasonNotUpdated(DeviceLookup lookup) {
     switch (lookup) {
         case DeviceLookup::NoAccess: return std::string(describeState(AttachedDevice::State::NoAccess));
         case DeviceLookup::NotBootloader: return std::string(describeState(AttachedDevice::State::NotBootloader));
@@ -24,12 +24,12 @@ std::string DeviceOutcome::text() const {
             if (resetFailed) return "the update is done, but the reset command could not be sent";
             return summarizeFailure(update);
         case Kind::Stopped: return summarizeFailure(update);
-        case Kind::NotUpdated: return "not updated: " + notUpdatedReason(update.lookup);
+        case Kind::NotUpdated: return "not updated: " + whyNotUpdated;
     }
     return {};
 }
 
-DeviceOutcome notUpdated(const AttachedDevice& device) {
+DeviceOutcome notUpdated(const AttachedDevice& device, std::string why) {
     DeviceOutcome outcome;
     outcome.device = device;
     outcome.kind = DeviceOutcome::Kind::NotUpdated;
@@ -37,6 +37,7 @@ DeviceOutcome notUpdated(const AttachedDevice& device) {
     outcome.update.step = UpdateStep::Open;
     outcome.update.lookup = lookupFor(device.state);
     outcome.update.reason = std::string(describeLookup(outcome.update.lookup));
+    outcome.whyNotUpdated = why.empty() ? reasonNotUpdated(outcome.update.lookup) : std::move(why);
     outcome.lockHolder = device.state == AttachedDevice::State::Busy ? DeviceLock::holder(device.path) : 0;
     outcome.started = outcome.finished = DeviceOutcome::Clock::now();
     return outcome;

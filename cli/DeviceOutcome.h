@@ -23,6 +23,7 @@ struct DeviceOutcome {
     UpdateResult update;
     bool resetSent = false;    // the reset command went out after the update
     bool resetFailed = false;  // the update is done, but the reset command could not be sent
+    std::string whyNotUpdated;  // with NotUpdated: "no access rights", "busy", ...
     long lockHolder = 0;       // with a busy device: the process that holds it, when known
     std::string lockError;     // with a device that could not be locked: why
     Clock::time_point started;
@@ -34,11 +35,12 @@ struct DeviceOutcome {
     std::string text() const;
 };
 
-// The outcome for a device that was never tried, such as one that is not an Orvanta bootloader.
-DeviceOutcome notUpdated(const AttachedDevice& device);
+// The outcome for a device that was never tried, such as one that is not an Orvanta bootloader:
+// why is its state, unless `why` says otherwise.
+DeviceOutcome notUpdated(const AttachedDevice& device, std::string why = {});
 
 // "no access rights", "busy", "not an Orvanta bootloader", "no longer attached": why nothing
 // reached a device.
-std::string notUpdatedReason(DeviceLookup lookup);
+std::string reasonNotUpdated(DeviceLookup lookup);
 
 }  // namespace orvanta::cli

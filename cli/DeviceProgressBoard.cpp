@@ -46,7 +46,7 @@ private:
 
 DeviceProgressBoard::DeviceProgressBoard(Console& console, std::vector<std::string> paths)
     : console_(console), paths_(std::move(paths)), states_(paths_.size(), "waiting"),
-      inPlace_(fitsInPlace(console.errTerminal, paths_)) {
+      inPlace_(!console.json && fitsInPlace(console.errTerminal, paths_)) {
     for (std::size_t i = 0; i < paths_.size(); ++i) observers_.push_back(std::make_unique<DeviceObserver>(*this, i));
 }
 

@@ -8,7 +8,7 @@ DiagnosticSink diagnosticSink(bool verbose, Console& console) {
     if (!verbose) return {};
     return [&console](std::string_view text) {
         std::lock_guard guard(console.lock);
-        console.out << text << std::flush;
+        console.lines() << text << std::flush;
     };
 }
 
@@ -28,7 +28,7 @@ DiagnosticSink deviceDiagnosticSink(bool verbose, Console& console, const std::s
         }
         unfinished->erase(0, end + 1);
         std::lock_guard guard(console.lock);
-        console.out << lines << std::flush;
+        console.lines() << lines << std::flush;
     };
 }
 

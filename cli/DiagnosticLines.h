@@ -7,7 +7,8 @@
 
 namespace orvanta::cli {
 
-// With --verbose the diagnostic lines go to standard output; without, nowhere.
+// With --verbose the diagnostic lines go to standard output (standard error with --json);
+// without, nowhere.
 DiagnosticSink diagnosticSink(bool verbose, Console& console);
 
 // The same for one of several devices worked on at once: each whole line is written with the

@@ -9,6 +9,7 @@ enum ExitCode : int {
     kExitBadFile = 2,       // the firmware file cannot be read or holds nothing to write
     kExitNoBootloader = 3,  // no bootloader attached, or one that cannot be opened
     kExitUsage = 64,        // EX_USAGE
+    kExitCantCreate = 73,   // EX_CANTCREAT: the update log cannot be opened
     kExitOutputFailed = 74, // EX_IOERR: the result could not be written
     kExitBusy = 75,         // EX_TEMPFAIL: another update holds the bootloader
 };

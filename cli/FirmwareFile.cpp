@@ -5,33 +5,51 @@
 
 #include "DiagnosticLines.h"
 #include "ExitCode.h"
+#include "JsonRecords.h"
 #include "bootloader/UpdateRange.h"
 #include "firmware/HexFileReader.h"
+#include "firmware/Sha256.h"
 
 namespace orvanta::cli {
 
-FirmwareReading readFirmwareFile(const std::string& path, bool verbose, Console& console) {
+FirmwareReading readFirmwareFile(const std::string& path, bool verbose, const std::optional<std::string>& expectedSha256,
+                                 Console& console) {
     auto file = std::make_unique<FirmwareFile>();
     file->path = path;
     file->read = ParseFirmware(path, file->image, diagnosticSink(verbose, console), console.stop.work());
     const ReadResult& result = file->read;
+    auto refuse = [&](const std::string& error, std::size_t line, int code) {
+        if (console.json) writeRecord(console, firmwareFailureRecord(path, error, line, result.fileSha256));
+        return FirmwareReading{nullptr, code};
+    };
     if (console.stop.requested()) {
         console.err << "orvanta-flash: stopped by " << console.stop.signalName() << " while reading " << path
                     << "; nothing was sent to the Orvanta.\n";
-        return {nullptr, console.stop.exitCode()};
+        return refuse(std::string(kReadingStopped), 0, console.stop.exitCode());
     }
     if (!result.ok) {
         console.err << path << ':' << (result.line != 0 ? std::to_string(result.line) + ":" : "") << ' ' << result.reason
                     << '\n';
-        return {nullptr, kExitBadFile};
+        return refuse(result.reason, result.line, kExitBadFile);
     }
     for (const auto& warning : result.warnings) console.err << "warning: " << warning << '\n';
     if (!hasDataToSend(result.imageTopAddress)) {
         char limit[16];
         std::snprintf(limit, sizeof limit, "%#" PRIx32, kFirstSentOffset);
-        console.err << path << ": nothing to write (no data at or above " << limit << ")\n";
-        return {nullptr, kExitBadFile};
+        const std::string reason = std::string("nothing to write (no data at or above ") + limit + ")";
+        console.err << path << ": " << reason << '\n';
+        return refuse(reason, 0, kExitBadFile);
     }
+    if (expectedSha256 && result.fileSha256 != *expectedSha256) {
+        // A changed file on a shared drive is never flashed.
+        const std::string reason = result.fileSha256.empty()
+                                       ? "its SHA-256 is not known: it was not read to its end"
+                                       : "its SHA-256 is " + result.fileSha256;
+        console.err << path << " is not the expected firmware: " << reason << '\n';
+        return refuse("not the expected firmware: " + reason, 0, kExitBadFile);
+    }
+    const auto sent = file->image.bytes().subspan(kFirstSentOffset, bytesToSend(result.imageTopAddress));
+    file->imageSha256 = sha256Hex(sent);
     return {std::move(file), kExitOk};
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "Console.h"
@@ -14,6 +15,7 @@ struct FirmwareFile {
     std::string path;
     FirmwareImage image;
     ReadResult read;
+    std::string imageSha256;  // of the bytes an update sends, from 0x2800 to the top
 };
 
 // The file, or the exit code when it cannot be used, having said why.
@@ -23,8 +25,10 @@ struct FirmwareReading {
 };
 
 // Reads `path` once; with `verbose` its diagnostic lines go to the console. A bad file is named
-// as "FILE:LINE: reason" and its warnings as "warning: ..." lines. A stop request ends the
-// reading, also while it waits for a FIFO's writer.
-FirmwareReading readFirmwareFile(const std::string& path, bool verbose, Console& console);
+// as "FILE:LINE: reason" (with --json also in a "firmware" object) and its warnings as
+// "warning: ..." lines. A stop request ends the reading, also while it waits for a FIFO's
+// writer. With `expectedSha256`, a file whose SHA-256 differs is refused.
+FirmwareReading readFirmwareFile(const std::string& path, bool verbose, const std::optional<std::string>& expectedSha256,
+                                 Console& console);
 
 }  // namespace orvanta::cli

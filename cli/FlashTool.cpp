@@ -13,14 +13,25 @@ int runFlashTool(const std::vector<std::string>& args, Console& console) {
     if (!parsed.options) return parsed.exitCode;
     const ToolOptions& options = *parsed.options;
     const Command& command = commandFor(options);
+    console.json = options.json;
 
+    // The log first: an update whose record could not be kept is not begun.
+    UpdateLog::Opening log;
+    if (options.log) {
+        log = UpdateLog::open(*options.log);
+        if (log.log == nullptr) {
+            console.err << "orvanta-flash: the update log " << *options.log << " cannot be opened: " << log.error
+                        << ". Nothing was sent.\n";
+            return kExitCantCreate;
+        }
+    }
     // Read, wait, choose: once, for whichever command runs.
     FirmwareReading firmware;
     if (command.needsFirmware) {
-        firmware = readFirmwareFile(options.file, options.verbose, console);
+        firmware = readFirmwareFile(options.file, options.verbose, options.expectedSha256, console);
         if (firmware.file == nullptr) return firmware.exitCode;
     }
-    CommandInputs inputs{options, console, firmware.file.get(), {}};
+    CommandInputs inputs{options, console, firmware.file.get(), log.log.get(), {}};
     if (command.devices == DeviceNeed::None) return command.run(inputs);
 
     if (console.stop.requested()) {

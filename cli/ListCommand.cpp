@@ -1,6 +1,7 @@
 #include "Commands.h"
 #include "DeviceMessages.h"
 #include "ExitCode.h"
+#include "JsonRecords.h"
 #include "bootloader/UsbHidDevice.h"
 
 namespace orvanta::cli {
@@ -45,17 +46,22 @@ int runList(const CommandInputs& in) {
     }
     bool anyReady = false;
     for (const auto& device : in.devices) {
-        console.out << device.path << "  " << (device.serialNumber.empty() ? "-" : device.serialNumber) << "  \""
-                    << device.productString << "\"  ";
+        std::string state(describeState(device.state));
+        std::string detail;
+        bool ready = device.ready();
         if (in.options.verbose && device.ready()) {
             const StatusLook look = lookAtStatus(device);
-            console.out << look.state << (look.detail.empty() ? "" : "  ") << look.detail;
-            anyReady = anyReady || look.ready;
-        } else {
-            console.out << describeState(device.state);
-            anyReady = anyReady || device.ready();
+            state = look.state;
+            detail = look.detail;
+            ready = look.ready;
         }
-        console.out << '\n';
+        anyReady = anyReady || ready;
+        if (console.json) {
+            writeRecord(console, deviceRecord(device, state));
+            continue;
+        }
+        console.out << device.path << "  " << (device.serialNumber.empty() ? "-" : device.serialNumber) << "  \""
+                    << device.productString << "\"  " << state << (detail.empty() ? "" : "  ") << detail << '\n';
     }
     if (const int code = checkOutput(console.out, "the list", console); code != kExitOk) return code;
     return anyReady ? kExitOk : kExitNoBootloader;

@@ -23,12 +23,14 @@ int barWidthFor(const Terminal& terminal) {
 
 }  // namespace
 
-ProgressPrinter::ProgressPrinter(Console& console) : console_(console), barWidth_(barWidthFor(console.errTerminal)) {}
+// With --json the bar is off: a line per step.
+ProgressPrinter::ProgressPrinter(Console& console)
+    : console_(console), barWidth_(console.json ? 0 : barWidthFor(console.errTerminal)) {}
 
 void ProgressPrinter::statusChanged(std::string_view status) {
     endBar();
     if (status == kStatusDone) {
-        console_.out << status << '\n' << std::flush;
+        console_.lines() << status << '\n' << std::flush;
     } else {
         console_.err << status << '\n' << std::flush;
     }

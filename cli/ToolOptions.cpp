@@ -26,6 +26,8 @@ public:
 struct Parsed {
     ToolOptions options;
     std::string device;
+    std::string log;
+    std::string expectedSha256;
     int waitSeconds = 0;
     int count = 0;
 };
@@ -50,6 +52,9 @@ void describe(CLI::App& app, Parsed& parsed) {
         ->option_text("[=SECONDS]")
         ->check(CLI::Range(0, 86400));
     app.add_flag("-v,--verbose", options.verbose, "Also print the diagnostic lines");
+    app.add_flag("--json", options.json, "Write the results to standard output as JSON Lines");
+    app.add_option("--log", parsed.log, "Append a record of every device update to LOGFILE")->option_text("LOGFILE");
+    app.add_option("--expect-sha256", parsed.expectedSha256, "Refuse FILE unless its SHA-256 is HEX")->option_text("HEX");
     app.set_version_flag("--version", std::string("orvanta-flash ") + kVersion);
     app.footer(
         "Commands:\n"
@@ -64,7 +69,8 @@ void describe(CLI::App& app, Parsed& parsed) {
         "\n"
         "Exit codes: 0 done, 1 the device failed, 2 bad firmware file,\n"
         "            3 no bootloader found or no access to it, 64 usage error,\n"
-        "            74 the output could not be written, 75 the bootloader is busy\n"
+        "            73 the update log cannot be opened, 74 the output or a record\n"
+        "            of the log could not be written, 75 the bootloader is busy\n"
         "            with another update, 128 + N stopped by signal N (130 Ctrl-C,\n"
         "            143 SIGTERM, 129 SIGHUP).");
 }
@@ -92,6 +98,16 @@ std::string conflict(const ToolOptions& o) {
     const bool hasFile = !o.file.empty();
     const bool manyDevices = o.all || o.watch;
     if (o.device && o.device->empty()) return "--device needs a path or a serial number, as --list shows them";
+    if (o.expectedSha256) {
+        if (o.expectedSha256->size() != 64 || !std::all_of(o.expectedSha256->begin(), o.expectedSha256->end(), [](unsigned char c) {
+                return std::isxdigit(c) != 0;
+            })) {
+            return "--expect-sha256 needs the 64 hex digits of a SHA-256, as sha256sum prints them";
+        }
+        if (!hasFile) return "--expect-sha256 goes with a firmware FILE";
+    }
+    if (o.log && (!hasFile || o.check)) return "--log records updates: it goes with FILE, FILE --all or FILE --watch";
+    if (o.log && o.log->empty()) return "--log needs the path of the update log";
     if (o.count && !o.all) return "--count goes with --all";
     if (o.check) {
         if (!hasFile) return "--check needs a firmware FILE";
@@ -148,6 +164,12 @@ ParsedOptions parseToolOptions(const std::vector<std::string>& args, Console& co
     if (app.count("--device") > 0) options.device = parsed.device;
     if (app.count("--wait") > 0) options.waitSeconds = parsed.waitSeconds;
     if (app.count("--count") > 0) options.count = parsed.count;
+    if (app.count("--log") > 0) options.log = parsed.log;
+    if (app.count("--expect-sha256") > 0) {
+        std::string hex = parsed.expectedSha256;
+        std::transform(hex.begin(), hex.end(), hex.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        options.expectedSha256 = hex;
+    }
     if (const std::string why = conflict(options); !why.empty()) return usageError(why);
     return {std::move(options), kExitOk};
 }

@@ -7,6 +7,7 @@
 #include "DiagnosticLines.h"
 #include "ExitCode.h"
 #include "UpdateJob.h"
+#include "UpdateRecords.h"
 #include "UpdateWorkers.h"
 #include "firmware/CountText.h"
 
@@ -79,16 +80,17 @@ int runUpdateAll(const CommandInputs& in) {
         for (auto& outcome : workers.takeFinished()) outcomes.emplace(outcome.device.path, std::move(outcome));
     }
 
-    // Every device attached gets its line, in hidapi's order.
+    // Every device attached gets its line and its record, in hidapi's order.
+    UpdateRecords records(console, *in.firmware, in.log);
     std::vector<DeviceOutcome> all;
     for (const auto& device : attached) {
         const auto found = outcomes.find(device.path);
         all.push_back(found != outcomes.end() ? found->second : notUpdated(device));
-        console.out << device.path << ": " << all.back().text() << '\n';
+        console.lines() << device.path << ": " << all.back().text() << '\n' << std::flush;
+        records.add(all.back());
     }
-    console.out << std::flush;
-    if (countReady(attached, std::nullopt) == 0) return reportNoReadyBootloader(attached, console);
-    return exitCodeFor(all, console);
+    if (countReady(attached, std::nullopt) == 0) return records.exitCode(reportNoReadyBootloader(attached, console));
+    return records.exitCode(exitCodeFor(all, console));
 }
 
 }  // namespace orvanta::cli

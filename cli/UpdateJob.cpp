@@ -38,6 +38,7 @@ DeviceOutcome UpdateJob::run(const AttachedDevice& device, UpdateObserver& obser
         }
     }
     outcome.kind = outcome.resetFailed ? DeviceOutcome::Kind::Failed : kindOf(outcome.update);
+    if (outcome.kind == DeviceOutcome::Kind::NotUpdated) outcome.whyNotUpdated = reasonNotUpdated(outcome.update.lookup);
     outcome.finished = DeviceOutcome::Clock::now();
     return outcome;
 }

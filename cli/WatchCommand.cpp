@@ -6,7 +6,9 @@
 #include "DeviceTracker.h"
 #include "DiagnosticLines.h"
 #include "ExitCode.h"
+#include "JsonRecords.h"
 #include "UpdateJob.h"
+#include "UpdateRecords.h"
 #include "UpdateWorkers.h"
 
 namespace orvanta::cli {
@@ -31,6 +33,7 @@ struct Arrival {
     std::string serialNumber;
     Phase phase = Phase::Due;
     std::string waitingFor;  // what it last waited for, "no access rights" or "busy"
+    AttachedDevice::State state = AttachedDevice::State::Ready;  // as it was last found
     long nextTry = 0;        // the poll at which it is tried again
     bool departed = false;   // unplugged while a worker had it
 };
@@ -51,8 +54,8 @@ struct Tally {
 class Watch {
 public:
     explicit Watch(const CommandInputs& in)
-        : in_(in), console_(in.console),
-          job_{*in.firmware, in.options.reset, in.console.pause, in.console.stop.work()} {}
+        : in_(in), console_(in.console), job_{*in.firmware, in.options.reset, in.console.pause, in.console.stop.work()},
+          records_(in.console, *in.firmware, in.log) {}
 
     int run() {
         console_.err << "Watching for bootloaders; each one is updated as it appears. Ctrl-C ends.\n" << std::flush;
@@ -72,18 +75,28 @@ public:
         settle(workers_.takeFinished());
         for (const Arrival& arrival : arrivals_) {
             if (arrival.phase == Arrival::Phase::Due || arrival.phase == Arrival::Phase::Waiting) {
-                ++tally_.notUpdated;
-                say(arrival.path, "not updated: " + (arrival.waitingFor.empty() ? "the watch ended" : arrival.waitingFor));
+                endUnupdated(arrival, "the watch ended");
             }
         }
-        console_.out << tally_.text() << '\n' << std::flush;
-        return tally_.allDone() ? kExitOk : kExitDeviceFailed;
+        console_.lines() << tally_.text() << '\n' << std::flush;
+        if (console_.json) writeRecord(console_, summaryRecord(tally_.done, tally_.failed, tally_.notUpdated));
+        return records_.exitCode(tally_.allDone() ? kExitOk : kExitDeviceFailed);
     }
 
 private:
     void say(const std::string& path, const std::string& what) {
         std::lock_guard guard(console_.lock);
-        console_.out << path << ": " << what << '\n' << std::flush;
+        console_.lines() << path << ": " << what << '\n' << std::flush;
+    }
+
+    // An appearance that ends before its board was tried, or while it waited (`how`: unplugged,
+    // or the watch ended): counted, said and recorded as not updated.
+    void endUnupdated(const Arrival& arrival, const std::string& how) {
+        ++tally_.notUpdated;
+        const std::string why = arrival.waitingFor.empty() ? how : arrival.waitingFor;
+        const DeviceOutcome outcome = notUpdated({arrival.path, arrival.serialNumber, {}, arrival.state}, why);
+        say(arrival.path, arrival.waitingFor.empty() ? outcome.text() : outcome.text() + " (" + how + ")");
+        records_.add(outcome);
     }
 
     Arrival* updating(const std::string& path) {
@@ -93,7 +106,9 @@ private:
         return found != arrivals_.end() ? &*found : nullptr;
     }
 
-    void wait(Arrival& arrival, const std::string& reason, long poll) {
+    void wait(Arrival& arrival, AttachedDevice::State state, long poll) {
+        const std::string reason(describeState(state));
+        arrival.state = state;
         if (arrival.waitingFor != reason) say(arrival.path, "waiting: " + reason);
         arrival.phase = Arrival::Phase::Waiting;
         arrival.waitingFor = reason;
@@ -110,10 +125,13 @@ private:
                 if (outcome.update.lookup == DeviceLookup::NotBootloader) {
                     arrival->phase = Arrival::Phase::Ended;
                     say(arrival->path, outcome.text());
+                    records_.add(outcome);
                 } else if (outcome.update.lookup == DeviceLookup::NotFound) {
                     arrival->phase = Arrival::Phase::Due;
                 } else {
-                    wait(*arrival, notUpdatedReason(outcome.update.lookup), lastPoll_);
+                    wait(*arrival, outcome.update.lookup == DeviceLookup::Busy ? AttachedDevice::State::Busy
+                                                                              : AttachedDevice::State::NoAccess,
+                         lastPoll_);
                 }
                 continue;
             }
@@ -124,6 +142,7 @@ private:
                 case DeviceOutcome::Kind::NotUpdated: ++tally_.notUpdated; break;
             }
             say(arrival->path, outcome.text() + " (" + tally_.text() + ")");
+            records_.add(outcome);
             arrival->phase = Arrival::Phase::Ended;
             if (arrival->departed) arrivals_.remove_if([arrival](const Arrival& a) { return &a == arrival; });
         }
@@ -145,10 +164,7 @@ private:
                     ++it;
                     continue;
                 }
-                if (it->phase != Arrival::Phase::Ended) {
-                    ++tally_.notUpdated;
-                    say(path, "not updated: unplugged" + (it->waitingFor.empty() ? "" : " (" + it->waitingFor + ")"));
-                }
+                if (it->phase != Arrival::Phase::Ended) endUnupdated(*it, "unplugged");
                 it = arrivals_.erase(it);
             }
         }
@@ -157,6 +173,7 @@ private:
             Arrival& arrival = arrivals_.emplace_back();
             arrival.path = path;
             arrival.serialNumber = device->serialNumber;
+            if (console_.json) writeRecord(console_, arrivalRecord(*device, std::chrono::system_clock::now()));
         }
     }
 
@@ -172,11 +189,14 @@ private:
             switch (const auto state = probeDevice(arrival.path)) {
                 case AttachedDevice::State::Ready: start(arrival); break;
                 case AttachedDevice::State::NoAccess:
-                case AttachedDevice::State::Busy: wait(arrival, notUpdatedReason(lookupFor(state)), poll); break;
-                case AttachedDevice::State::NotBootloader:
+                case AttachedDevice::State::Busy: wait(arrival, state, poll); break;
+                case AttachedDevice::State::NotBootloader: {
                     arrival.phase = Arrival::Phase::Ended;
-                    say(arrival.path, "not updated: " + notUpdatedReason(DeviceLookup::NotBootloader));
+                    const DeviceOutcome outcome = notUpdated({arrival.path, arrival.serialNumber, {}, state});
+                    say(arrival.path, outcome.text());
+                    records_.add(outcome);
                     break;
+                }
             }
         }
     }
@@ -197,6 +217,7 @@ private:
     DeviceTracker tracker_;
     std::list<Arrival> arrivals_;
     Tally tally_;
+    UpdateRecords records_;
     long lastPoll_ = 0;
     UpdateWorkers workers_;  // last: its threads end before what they use goes
 };

@@ -19,6 +19,13 @@ endif()
 install(FILES resources/orvanta-flash.bash-completion DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
         RENAME orvanta-flash)
 
+# The production-line station: a systemd unit, not enabled, and its settings, a conffile.
+set(ORVANTA_SYSTEMD_UNIT_DIR "lib/systemd/system" CACHE STRING "Where the station's systemd unit goes")
+configure_file(resources/station/orvanta-station.service ${ORVANTA_GENERATED}/orvanta-station.service @ONLY)
+install(FILES ${ORVANTA_GENERATED}/orvanta-station.service DESTINATION ${ORVANTA_SYSTEMD_UNIT_DIR})
+install(FILES resources/station/orvanta-station.default DESTINATION ${CMAKE_INSTALL_FULL_SYSCONFDIR}/default
+        RENAME orvanta-station)
+
 # Manual pages and the changelog, compressed without time stamps, as Debian wants them.
 function(orvanta_gzip source output)
   configure_file(${source} ${ORVANTA_GENERATED}/${output} @ONLY)
@@ -61,7 +68,8 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.orvanta.com/")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/resources/debian/postinst
-                                       ${PROJECT_SOURCE_DIR}/resources/debian/postrm)
+                                       ${PROJECT_SOURCE_DIR}/resources/debian/postrm
+                                       ${PROJECT_SOURCE_DIR}/resources/debian/conffiles)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
                                                 WORLD_READ WORLD_EXECUTE)

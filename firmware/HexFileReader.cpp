@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "CountText.h"
+#include "Sha256.h"
 #include "SystemReason.h"
 
 namespace orvanta {
@@ -343,27 +344,42 @@ struct FileDescriptor {
 }  // namespace
 
 ReadResult ParseFirmwarePieces(const ReadPiece& read, std::size_t pieceSize, FirmwareImage& image,
-                               const DiagnosticSink& sink) {
+                               const DiagnosticSink& sink, bool boundedInput) {
     HexFileReader reader(image, sink);
+    Sha256 fileHash;
     // One piece, and room for the unfinished line held over from the one before.
     const std::size_t capacity = pieceSize + HexFileReader::kMaxLineLength + 1;
     const auto buffer = std::make_unique_for_overwrite<char[]>(capacity);
     std::size_t held = 0;
     std::string error;
+    bool readToEnd = false;
     while (!reader.stopped()) {
         const std::ptrdiff_t got = read(buffer.get() + held, std::min(pieceSize, capacity - held), error);
         if (got < 0) {
             reader.failFile(error);
             break;
         }
+        fileHash.update(buffer.get() + held, static_cast<std::size_t>(got));
         held += static_cast<std::size_t>(got);
         const bool endOfInput = got == 0;
         const std::size_t used = reader.consume({buffer.get(), held}, endOfInput);
-        if (endOfInput) break;
+        if (endOfInput) {
+            readToEnd = true;
+            break;
+        }
         std::memmove(buffer.get(), buffer.get() + used, held - used);
         held -= used;
     }
-    return reader.finish();
+    // Read as far as it reads, before the end: the rest only counts toward the file's hash.
+    while (!readToEnd && boundedInput && !reader.failed()) {
+        const std::ptrdiff_t got = read(buffer.get(), pieceSize, error);
+        if (got < 0) break;
+        fileHash.update(buffer.get(), static_cast<std::size_t>(got));
+        readToEnd = got == 0;
+    }
+    ReadResult result = reader.finish();
+    if (result.ok && readToEnd) result.fileSha256 = fileHash.hex();
+    return result;
 }
 
 ReadResult ParseFirmwareText(std::string_view text, FirmwareImage& image, const DiagnosticSink& sink,
@@ -371,7 +387,9 @@ ReadResult ParseFirmwareText(std::string_view text, FirmwareImage& image, const 
     if (chunkSize == 0) {
         HexFileReader reader(image, sink);
         reader.consume(text, true);
-        return reader.finish();
+        ReadResult result = reader.finish();
+        if (result.ok) result.fileSha256 = sha256Hex({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+        return result;
     }
     std::size_t offset = 0;
     return ParseFirmwarePieces(
@@ -381,7 +399,7 @@ ReadResult ParseFirmwareText(std::string_view text, FirmwareImage& image, const 
             offset += count;
             return static_cast<std::ptrdiff_t>(count);
         },
-        chunkSize, image, sink);
+        chunkSize, image, sink, true);
 }
 
 ReadResult ParseFirmware(const std::filesystem::path& path, FirmwareImage& image, const DiagnosticSink& sink,
@@ -414,7 +432,7 @@ ReadResult ParseFirmware(const std::filesystem::path& path, FirmwareImage& image
             if (got < 0) error = stop.requested() ? std::string(kReadingStopped) : "cannot read file: " + systemReason(errno);
             return got;
         },
-        kReadPieceSize, image, sink);
+        kReadPieceSize, image, sink, S_ISREG(status.st_mode));
 }
 
 }  // namespace orvanta

@@ -30,9 +30,11 @@ inline constexpr std::string_view kReadingStopped = "the reading was stopped";
 // the input, -1 on a read error, with its reason in `error`.
 using ReadPiece = std::function<std::ptrdiff_t(char* buffer, std::size_t capacity, std::string& error)>;
 
-// The same over input that `read` gives, in pieces of at most `pieceSize` bytes.
+// The same over input that `read` gives, in pieces of at most `pieceSize` bytes. With
+// `boundedInput` (a regular file, say), input that the reading does not need is still read, for
+// the file's SHA-256; without, endless input after the end-of-file record leaves it unknown.
 ReadResult ParseFirmwarePieces(const ReadPiece& read, std::size_t pieceSize, FirmwareImage& image,
-                               const DiagnosticSink& sink = {});
+                               const DiagnosticSink& sink = {}, bool boundedInput = false);
 
 // The same over text in memory. A nonzero `chunkSize` feeds it in pieces of that size, as a file
 // is read; the result does not depend on it.
@@ -57,6 +59,7 @@ public:
 
     // Failed, or read as far as it reads: no further input is wanted.
     bool stopped() const { return stopped_; }
+    bool failed() const { return failed_; }
 
     // Fails the reading for a reason that concerns the whole file, such as a read error.
     void failFile(std::string reason);

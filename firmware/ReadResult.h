@@ -30,6 +30,11 @@ struct ReadResult {
     // What read but looks wrong: a file cut short, text after its end, data written twice.
     std::vector<std::string> warnings;
 
+    // The SHA-256 of the file's bytes, as sha256sum prints it. Empty when the reading failed, or
+    // when it ended before the end of a file that is not a regular one (endless text after the
+    // end-of-file record): those bytes were never seen.
+    std::string fileSha256;
+
     // "line 126: checksum mismatch", or the reason alone when no line is concerned.
     std::string message() const {
         return line == 0 ? reason : "line " + std::to_string(line) + ": " + reason;

@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFrame>
@@ -681,10 +682,17 @@ private slots:
     void summaryOfTheFile() {
         launch();
         auto* summary = control<QLabel>("textSummary");
-        openFile(writeFile("good.hex", goodFirmware()));
+        const QString good = writeFile("good.hex", goodFirmware());
+        openFile(good);
         QVERIFY(summary->isVisibleTo(delegate->window()));
         QCOMPARE(summary->text(),
                  QString("11 records, 200 data bytes from 0x002800 to 0x0028C7. An update sends 4 blocks and takes about 0:06."));
+        // The file's SHA-256, to compare with the download page's.
+        const QString sha256 =
+            QCryptographicHash::hash(QByteArray::fromStdString(goodFirmware()), QCryptographicHash::Sha256).toHex();
+        QCOMPARE(summary->toolTip(), "SHA-256 of the file: " + sha256);
+        QVERIFY(diagnostics().find("SHA-256 of " + good.toStdString() + ": " + sha256.toStdString() + "\n") !=
+                std::string::npos);
 
         openFile(writeFile("cut.hex", test::joinLines({test::dataRecord(0x2800, {1, 2}), test::dataRecord(0x2801, {3})})));
         QCOMPARE(summary->text(),

@@ -499,7 +499,8 @@ TEST_F(MultiDeviceTest, WatchSummaryCountsEveryBoardThatAppeared) {
     EXPECT_TRUE(holdsTheDemo(0));
     EXPECT_NE(run.out.find(sim::path(1) + ": failed at writing"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find(sim::path(2) + ": waiting: no access rights\n"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find(sim::path(2) + ": not updated: no access rights\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(sim::path(2) + ": not updated: no access rights (the watch ended)\n"), std::string::npos)
+        << run.out;
     EXPECT_NE(run.out.find(sim::path(3) + ": not updated: not an Orvanta bootloader\n"), std::string::npos) << run.out;
     EXPECT_TRUE(run.out.ends_with("\n1 done, 1 failed, 1 not updated\n")) << run.out;
     EXPECT_EQ(run.out.find("skipped"), std::string::npos);

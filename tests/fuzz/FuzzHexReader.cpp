@@ -16,7 +16,7 @@ void check(bool condition) {
 bool sameResult(const orvanta::ReadResult& a, const orvanta::ReadResult& b) {
     return a.ok == b.ok && a.imageTopAddress == b.imageTopAddress && a.line == b.line && a.reason == b.reason &&
            a.records == b.records && a.dataBytes == b.dataBytes && a.bytesLeftOut == b.bytesLeftOut &&
-           a.warnings == b.warnings;
+           a.warnings == b.warnings && a.fileSha256 == b.fileSha256;
 }
 
 // Only what a reading wrote is compared: the rest of the image is zero in both.

@@ -1,0 +1,28 @@
+#include "UpdateRecords.h"
+
+#include "ExitCode.h"
+#include "JsonRecords.h"
+
+namespace orvanta::cli {
+
+void UpdateRecords::add(const DeviceOutcome& outcome) {
+    const Json record = updateRecord(outcome, firmware_);
+    if (console_.json) writeRecord(console_, record);
+    if (log_ == nullptr) return;
+    std::string error;
+    if (log_->append(record, error)) return;
+    recordMissing_ = true;
+    const std::string& serial = outcome.device.serialNumber;
+    std::lock_guard guard(console_.lock);
+    console_.err << "orvanta-flash: the record of " << outcome.device.path << " (serial number "
+                 << (serial.empty() ? "-" : serial) << ", " << outcome.text() << ") could not be written to "
+                 << log_->path() << ": " << error << '\n'
+                 << std::flush;
+}
+
+int UpdateRecords::exitCode(int code) const {
+    if (!recordMissing_ || code == kExitDeviceFailed || code > 128) return code;
+    return kExitOutputFailed;
+}
+
+}  // namespace orvanta::cli
