@@ -1,29 +1,29 @@
 #include "Sha256.h"
 
-#include <openssl/evp.h>
+#include <nettle/sha2.h>
 
 namespace orvanta {
 
+// nettle rather than a larger library: it needs no set-up at start, which a one-shot --check
+// would pay for on every run.
 struct Sha256::Context {
-    EVP_MD_CTX* digest = EVP_MD_CTX_new();
-    ~Context() { EVP_MD_CTX_free(digest); }
+    sha256_ctx state;
 };
 
-Sha256::Sha256() : context_(std::make_unique<Context>()) { EVP_DigestInit_ex(context_->digest, EVP_sha256(), nullptr); }
+Sha256::Sha256() : context_(std::make_unique<Context>()) { sha256_init(&context_->state); }
 
 Sha256::~Sha256() = default;
 
-void Sha256::update(std::span<const std::uint8_t> bytes) { EVP_DigestUpdate(context_->digest, bytes.data(), bytes.size()); }
+void Sha256::update(std::span<const std::uint8_t> bytes) { sha256_update(&context_->state, bytes.size(), bytes.data()); }
 
 std::string Sha256::hex() {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_DigestFinal_ex(context_->digest, digest, &length);
+    std::uint8_t digest[SHA256_DIGEST_SIZE];
+    sha256_digest(&context_->state, sizeof digest, digest);
     static constexpr char kDigits[] = "0123456789abcdef";
     std::string text;
-    for (unsigned int i = 0; i < length; ++i) {
-        text += kDigits[digest[i] >> 4];
-        text += kDigits[digest[i] & 0xF];
+    for (const std::uint8_t byte : digest) {
+        text += kDigits[byte >> 4];
+        text += kDigits[byte & 0xF];
     }
     return text;
 }
