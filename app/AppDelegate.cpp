@@ -3,54 +3,55 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDesktopServices>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFutureWatcher>
-#include <QMainWindow>
-#include <QMimeData>
+#include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSettings>
 #include <QStatusBar>
 #include <QUrl>
-#include <QtConcurrent>
 #include <cstdio>
 
 #include "BuildSettings.h"
 #include "DetailsLog.h"
+#include "DeviceChooser.h"
 #include "FirmwareSummary.h"
 #include "NamedImage.h"
 #include "QueuedUpdateObserver.h"
-#include "bootloader/AttachedDevices.h"
+#include "Translations.h"
+#include "UpdateProgressView.h"
+#include "UpdaterWindow.h"
+#include "bootloader/CommandReport.h"
 #include "bootloader/UpdateRange.h"
-#include "bootloader/UpdateSequence.h"
 #include "firmware/HexFileReader.h"
 #include "ui_UpdaterWindow.h"
-
 
 namespace orvanta {
 
 namespace {
 
-const QString kReading = QStringLiteral("Reading firmware file ...");
-const QString kOpened = QStringLiteral("Firmware opened successfully ...");
-const QString kCorrupt = QStringLiteral("Firmware file corrupt ...");
-const QString kNotFound = QStringLiteral("Bootloader not found ...");
-const QString kFailed = QStringLiteral("Update failed ... ");
-
-constexpr int kStatusBarMessageMs = 6000;
+constexpr int kStatusBarMessageMs = 10000;
 
 const QString kLastFolderKey = QStringLiteral("lastFolder");
+
+constexpr MessageText kNothingToWrite = ORVANTA_TEXT("AppDelegate", "nothing to write: no data at or above %1");
+
+// "nothing to write: no data at or above 0x2800"
+Message nothingToWrite() {
+    char offset[16];
+    std::snprintf(offset, sizeof offset, "%#x", kFirstSentOffset);
+    return message(kNothingToWrite, {offset});
+}
 
 // The folder the last dialog was left in, for the next one.
 QString lastFolder() { return QSettings().value(kLastFolderKey).toString(); }
 void rememberFolder(const QString& file) { QSettings().setValue(kLastFolderKey, QFileInfo(file).absolutePath()); }
 
 QString chooseWithDialog(QWidget* parent) {
-    QFileDialog dialog(parent, QObject::tr("Open Firmware File"), lastFolder());
+    QFileDialog dialog(parent, AppDelegate::tr("Open Firmware File"), lastFolder());
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilter(QObject::tr("Intel HEX firmware (*.hex *.HEX)"));
+    dialog.setNameFilter(AppDelegate::tr("Intel HEX firmware (*.hex *.HEX)"));
     dialog.setOption(QFileDialog::ReadOnly);  // no creating folders from the dialog
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     rememberFolder(dialog.selectedFiles().constFirst());
@@ -58,99 +59,110 @@ QString chooseWithDialog(QWidget* parent) {
 }
 
 QString chooseDetailsFileWithDialog(QWidget* parent) {
-    return QFileDialog::getSaveFileName(parent, QObject::tr("Save Details"), lastFolder() + QStringLiteral("/orvanta-details.txt"),
-                                        QObject::tr("Text files (*.txt)"));
+    return QFileDialog::getSaveFileName(parent, AppDelegate::tr("Save Details"),
+                                        lastFolder() + QStringLiteral("/orvanta-details.txt"),
+                                        AppDelegate::tr("Text files (*.txt)"));
 }
 
-// What the open dialog offers: names ending in "hex" or "HEX".
-bool isHexFileName(const QString& path) {
-    const QString suffix = QFileInfo(path).suffix();
-    return suffix == QStringLiteral("hex") || suffix == QStringLiteral("HEX");
+bool confirmWithDialog(QWidget* parent, const QString& question, const QString& goOn) {
+    QMessageBox box(QMessageBox::Warning, AppDelegate::tr("Orvanta Updater"), question, QMessageBox::Cancel, parent);
+    QPushButton* proceed = box.addButton(goOn, QMessageBox::AcceptRole);
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.exec();
+    return box.clickedButton() == proceed;
 }
 
-QString sentence(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-
+// A sentence about what a search found, for a tooltip and the status bar.
 QString tooltipFor(DeviceLookup lookup) {
-    QString text = sentence(describeLookup(lookup));
-    text[0] = text[0].toUpper();
     switch (lookup) {
-        case DeviceLookup::NotFound: return text + QObject::tr(": connect the Orvanta in bootloader mode");
-        case DeviceLookup::NoAccess: return text + QObject::tr(". See \"Access rights\" in the README.");
-        case DeviceLookup::Found:
+        case DeviceLookup::Found: return AppDelegate::tr("Bootloader found");
+        case DeviceLookup::NotFound: return AppDelegate::tr("No bootloader found: connect the Orvanta in bootloader mode");
+        case DeviceLookup::NoAccess:
+            return AppDelegate::tr("The bootloader cannot be opened: no access rights. See \"Access rights\" in the README.");
         case DeviceLookup::NotBootloader:
-        case DeviceLookup::Busy:
-        case DeviceLookup::LockFailed: return text;
+            return AppDelegate::tr("The device with the bootloader's USB IDs is not an Orvanta bootloader");
+        case DeviceLookup::Busy: return AppDelegate::tr("The bootloader is busy: another update is running");
+        case DeviceLookup::LockFailed: return AppDelegate::tr("The bootloader cannot be locked for this update");
     }
-    return text;
+    return {};
 }
 
-// Runs `action` on `device` while holding its lock, so that no other updater meets it halfway;
-// false when another one holds it.
-template <typename Action>
-bool whileClaimed(UsbHidDevice& device, Action action) {
-    if (device.claim() != DeviceLookup::Found) return false;
-    const bool result = action(device);
-    device.release();
-    return result;
+// "line 126: checksum mismatch", or the reason alone when no line is concerned.
+QString failureText(const ReadResult& result) {
+    if (result.line == 0) return translated(result.failure);
+    return AppDelegate::tr("line %1: %2").arg(result.line).arg(translated(result.failure));
 }
+
+// What a device command on the kept device found, on the worker thread: the lock is held for
+// the command and given up after it.
+struct Claimed {
+    DeviceLookup lookup = DeviceLookup::Found;
+    StatusReply reply;
+    bool sent = false;
+};
 
 }  // namespace
 
 AppDelegate::AppDelegate(AppServices services, QObject* parent)
-    : QObject(parent), services_(std::move(services)), window_(std::make_unique<QMainWindow>()),
-      ui_(std::make_unique<Ui::UpdaterWindow>()) {
+    : QObject(parent), services_(std::move(services)), window_(std::make_unique<UpdaterWindow>()), ui_(window_->form()),
+      gate_(std::make_unique<WorkerGate>()) {
     if (!services_.chooseFirmwareFile) services_.chooseFirmwareFile = chooseWithDialog;
     if (!services_.chooseDetailsFile) services_.chooseDetailsFile = chooseDetailsFileWithDialog;
+    if (!services_.confirm) services_.confirm = confirmWithDialog;
     if (!services_.diagnostics) services_.diagnostics = stdoutSink();
-    ui_->setupUi(window_.get());
-    details_ = std::make_unique<DetailsLog>(ui_->detailsView);
+    details_ = std::make_unique<DetailsLog>(ui_.detailsView);
+    chooser_ = std::make_unique<DeviceChooser>(ui_.deviceChooser, services_.devicePollInterval);
+    progress_ = std::make_unique<UpdateProgressView>(ui_.barProgressIndicator, ui_.textProgressTime);
     diagnostics_ = [this](std::string_view text) { writeDiagnostics(text); };
     state_.currentDevice = std::make_unique<UsbHidDevice>(diagnostics_);  // none open until the first search
-    for (QLabel* line : {ui_->textStatus, ui_->textSummary}) {
+    for (QLabel* line : {ui_.textStatus, ui_.textSummary}) {
         // A long text wraps; the window keeps its size, also when the line appears.
         QSizePolicy policy = line->sizePolicy();
         policy.setHorizontalPolicy(QSizePolicy::Ignored);
-        policy.setRetainSizeWhenHidden(line == ui_->textStatus);
+        policy.setRetainSizeWhenHidden(line == ui_.textStatus);
         line->setSizePolicy(policy);
     }
     window_->setWindowIcon(namedImage(QStringLiteral("orvanta-updater")));
-    window_->installEventFilter(this);
-    showNamedImage(ui_->imgBootloaderPresent, QStringLiteral("nok"));
-    showNamedImage(ui_->imgFirmwareOK, QStringLiteral("nok"));
-    ui_->imgFirmwareOK->setToolTip(tr("No firmware file read yet"));
+    window_->isBusy = [this] { return isBusy(); };
+    showNamedImage(ui_.imgBootloaderPresent, QStringLiteral("nok"));
     recolourPathIndicator();
     connectActions();
-    devicePoll_.setInterval(services_.devicePollInterval);
-    connect(&devicePoll_, &QTimer::timeout, this, &AppDelegate::pollDevice);
-    workers_.setMaxThreadCount(1);
+    refreshControls();
 }
 
-AppDelegate::~AppDelegate() {
-    // A worker may still hold the device or the image: wait for it before they go.
-    workers_.waitForDone();
-}
+AppDelegate::~AppDelegate() = default;
 
 void AppDelegate::connectActions() {
-    connect(ui_->FilenameBox, &QLineEdit::textEdited, this, &AppDelegate::FilenameChanged);
-    connect(ui_->FilenameBox, &QLineEdit::textChanged, this, &AppDelegate::recolourPathIndicator);
-    connect(ui_->FilenameBox, &QLineEdit::returnPressed, this, [this] {
-        if (!ui_->FilenameBox->text().isEmpty()) openFirmwareFile(ui_->FilenameBox->text());
+    connect(ui_.FilenameBox, &QLineEdit::textEdited, this, &AppDelegate::FilenameChanged);
+    connect(ui_.FilenameBox, &QLineEdit::textChanged, this, [this] {
+        recolourPathIndicator();
+        refreshControls();
     });
-    connect(ui_->deviceChooser, &QComboBox::currentIndexChanged, this, &AppDelegate::searchOrvantaUSB);
-    connect(ui_->btnOpenHexFile, &QPushButton::clicked, this, &AppDelegate::OpenHexFile);
-    connect(ui_->btnUpdateFirmware, &QPushButton::clicked, this, &AppDelegate::UpdateOrvanta);
-    connect(ui_->actionOpenHexFile, &QAction::triggered, this, &AppDelegate::OpenHexFile);
-    connect(ui_->actionParseHexFile, &QAction::triggered, this, &AppDelegate::ParseHexFile);
-    connect(ui_->actionCloseApplication, &QAction::triggered, this, &AppDelegate::CloseApplication);
-    connect(ui_->actionUpdateOrvanta, &QAction::triggered, this, &AppDelegate::UpdateOrvanta);
-    connect(ui_->actionSearchOrvantaUSB, &QAction::triggered, this, &AppDelegate::searchOrvantaUSB);
-    connect(ui_->actionReadStatus, &QAction::triggered, this, &AppDelegate::ReadStatus);
-    connect(ui_->actionFirmwareDownload, &QAction::triggered, this, &AppDelegate::FirmwareDownload);
-    connect(ui_->actionResetDevice, &QAction::triggered, this, &AppDelegate::ResetDevice);
-    connect(ui_->actionSwitch2ConnectWindow, &QAction::triggered, this, &AppDelegate::Switch2ConnectWindow);
-    connect(ui_->actionClickDownloadLink, &QAction::triggered, this, &AppDelegate::ClickDownloadLink);
-    connect(ui_->actionShowDetails, &QAction::toggled, this, &AppDelegate::showDetails);
-    connect(ui_->actionSaveDetails, &QAction::triggered, this, &AppDelegate::saveDetails);
+    connect(ui_.FilenameBox, &QLineEdit::returnPressed, this, [this] {
+        if (!ui_.FilenameBox->text().isEmpty()) openFirmwareFile(ui_.FilenameBox->text());
+    });
+    connect(chooser_.get(), &DeviceChooser::chosen, this, &AppDelegate::searchOrvantaUSB);
+    connect(chooser_.get(), &DeviceChooser::attachedChanged, this, &AppDelegate::searchOrvantaUSB);
+    connect(gate_.get(), &WorkerGate::workChanged, this, &AppDelegate::refreshControls);
+    connect(window_.get(), &UpdaterWindow::closeRefused, this, &AppDelegate::refuseWhileBusy);
+    connect(window_.get(), &UpdaterWindow::hexFileDropped, this, &AppDelegate::openFirmwareFile);
+    connect(window_.get(), &UpdaterWindow::notHexFileDropped, this, [this](const QString& path) {
+        sayInStatusBar(tr("Not an Intel HEX file: %1 (the name must end in .hex)").arg(QFileInfo(path).fileName()));
+    });
+    connect(ui_.btnOpenHexFile, &QPushButton::clicked, this, &AppDelegate::OpenHexFile);
+    connect(ui_.btnUpdateFirmware, &QPushButton::clicked, this, &AppDelegate::UpdateOrvanta);
+    connect(ui_.actionOpenHexFile, &QAction::triggered, this, &AppDelegate::OpenHexFile);
+    connect(ui_.actionParseHexFile, &QAction::triggered, this, &AppDelegate::ParseHexFile);
+    connect(ui_.actionCloseApplication, &QAction::triggered, this, &AppDelegate::CloseApplication);
+    connect(ui_.actionUpdateOrvanta, &QAction::triggered, this, &AppDelegate::UpdateOrvanta);
+    connect(ui_.actionSearchOrvantaUSB, &QAction::triggered, this, &AppDelegate::searchOrvantaUSB);
+    connect(ui_.actionReadStatus, &QAction::triggered, this, &AppDelegate::ReadStatus);
+    connect(ui_.actionFirmwareDownload, &QAction::triggered, this, &AppDelegate::FirmwareDownload);
+    connect(ui_.actionResetDevice, &QAction::triggered, this, &AppDelegate::ResetDevice);
+    connect(ui_.actionSwitch2ConnectWindow, &QAction::triggered, this, &AppDelegate::Switch2ConnectWindow);
+    connect(ui_.actionClickDownloadLink, &QAction::triggered, this, &AppDelegate::ClickDownloadLink);
+    connect(ui_.actionShowDetails, &QAction::toggled, this, &AppDelegate::showDetails);
+    connect(ui_.actionSaveDetails, &QAction::triggered, this, &AppDelegate::saveDetails);
     // Menu shortcuts work wherever the focus is, the path field included.
     for (QAction* action : window_->findChildren<QAction*>()) action->setShortcutContext(Qt::WindowShortcut);
 }
@@ -159,7 +171,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     // The path field's textEdited signal fires on the user's edits only, never on setText.
     diagnostics_("-->Filename changed observer added\n");
     searchOrvantaUSB();
-    if (services_.devicePollInterval.count() > 0) devicePoll_.start();
+    chooser_->startPolling();
 }
 
 void AppDelegate::writeDiagnostics(std::string_view text) {
@@ -167,81 +179,79 @@ void AppDelegate::writeDiagnostics(std::string_view text) {
     details_->write(text);
 }
 
+AppDelegate::WorkInputs AppDelegate::workInputs() {
+    // Handed over as they are now: the worker sees nothing else of the window's state.
+    return {*state_.currentDevice, state_.firmwareImage, state_.imageTopAddress, diagnostics_, services_.pause};
+}
+
 // --- Device search and the small actions ---
 
 void AppDelegate::searchOrvantaUSB() {
     if (isBusy()) return;  // the worker is using the device
-    listedPaths_ = listedBootloaderPaths();
-    const std::string chosen = refreshDeviceChooser();
+    const std::string chosen = chooser_->refresh();
     state_.currentDevice = std::make_unique<UsbHidDevice>(diagnostics_);
     const DeviceLookup lookup = state_.currentDevice->openBootloader(Claim::None, chosen);
     state_.bootloaderPresent = lookup == DeviceLookup::Found;
     showBootloaderLookup(lookup);
-    applyEnableRule();
-}
-
-std::string AppDelegate::refreshDeviceChooser() {
-    // With one device or none there is nothing to choose: the first listed is the one.
-    QComboBox* chooser = ui_->deviceChooser;
-    const QString kept = chooser->currentData().toString();
-    const QSignalBlocker quiet(chooser);  // only the user's choice searches again
-    chooser->clear();
-    if (listedPaths_.size() <= 1) {
-        chooser->setVisible(false);
-        return {};
-    }
-    const auto devices = listAttachedDevices();
-    for (const auto& device : devices) {
-        const QString path = QString::fromStdString(device.path);
-        const QString serial = device.serialNumber.empty() ? tr("no serial number") : QString::fromStdString(device.serialNumber);
-        QString text = tr("%1 (%2)").arg(path, serial);
-        if (!device.ready()) text += tr(": %1").arg(sentence(describeState(device.state)));
-        chooser->addItem(text, path);
-    }
-    // The choice is kept while that device stays attached; else the first ready one.
-    int index = chooser->findData(kept);
-    if (index < 0) {
-        const auto ready = std::find_if(devices.begin(), devices.end(), [](const auto& device) { return device.ready(); });
-        index = ready != devices.end() ? static_cast<int>(ready - devices.begin()) : 0;
-    }
-    chooser->setCurrentIndex(index);
-    chooser->setVisible(true);
-    return chooser->currentData().toString().toStdString();
+    updateAllowed_ = state_.firmwareFileOK && state_.bootloaderPresent;
+    refreshControls();
 }
 
 void AppDelegate::showBootloaderLookup(DeviceLookup lookup) {
-    showNamedImage(ui_->imgBootloaderPresent, lookup == DeviceLookup::Found ? QStringLiteral("ok") : QStringLiteral("nok"));
-    ui_->imgBootloaderPresent->setToolTip(tooltipFor(lookup));
-    ui_->labelBootloaderPresent->setToolTip(tooltipFor(lookup));
+    const QString reason = tooltipFor(lookup);
+    showNamedImage(ui_.imgBootloaderPresent, lookup == DeviceLookup::Found ? QStringLiteral("ok") : QStringLiteral("nok"));
+    ui_.imgBootloaderPresent->setToolTip(reason);
+    ui_.labelBootloaderPresent->setToolTip(reason);
+    ui_.labelBootloaderPresent->setAccessibleDescription(reason);
     if (lookup == DeviceLookup::NoAccess) {
-        window_->statusBar()->showMessage(tooltipFor(lookup));  // stays until something else is said
+        window_->statusBar()->showMessage(reason);  // stays until something else is said
     } else if (window_->statusBar()->currentMessage() == tooltipFor(DeviceLookup::NoAccess)) {
         window_->statusBar()->clearMessage();
     }
 }
 
-void AppDelegate::pollDevice() {
-    if (isBusy()) return;
-    if (listedBootloaderPaths() == listedPaths_) return;
-    searchOrvantaUSB();
-}
-
-void AppDelegate::applyEnableRule() {
-    updateAllowed_ = state_.firmwareFileOK && state_.bootloaderPresent;
-    refreshControls();
-}
+bool AppDelegate::fileReady() const { return state_.firmwareFileOK && ui_.FilenameBox->text() == readPath_; }
 
 void AppDelegate::refreshControls() {
     const bool idle = !isBusy();
-    ui_->btnUpdateFirmware->setEnabled(idle && updateAllowed_);
-    ui_->actionUpdateOrvanta->setEnabled(idle && updateAllowed_);
-    ui_->btnOpenHexFile->setEnabled(idle);
-    ui_->deviceChooser->setEnabled(idle);
-    ui_->FilenameBox->setReadOnly(!idle);
+    const bool ready = fileReady();
+    const QString path = ui_.FilenameBox->text();
+    const bool otherPath = !path.isEmpty() && path != readPath_;
+
+    ui_.btnUpdateFirmware->setEnabled(idle && updateAllowed_ && ready);
+    ui_.actionUpdateOrvanta->setEnabled(idle && updateAllowed_ && ready);
+    ui_.btnOpenHexFile->setEnabled(idle);
+    ui_.FilenameBox->setReadOnly(!idle);
+    chooser_->setPaused(!idle);
     // Quit stays enabled: while work runs it explains why it waits, as closing the window does.
-    for (QAction* action : {ui_->actionOpenHexFile, ui_->actionParseHexFile, ui_->actionSearchOrvantaUSB,
-                            ui_->actionReadStatus, ui_->actionFirmwareDownload, ui_->actionResetDevice}) {
+    for (QAction* action : {ui_.actionOpenHexFile, ui_.actionParseHexFile, ui_.actionSearchOrvantaUSB,
+                            ui_.actionReadStatus, ui_.actionFirmwareDownload, ui_.actionResetDevice}) {
         action->setEnabled(idle);
+    }
+
+    // The file mark, and the summary, describe the file the update would write: none while the
+    // path field names another one.
+    showNamedImage(ui_.imgFirmwareOK, ready ? QStringLiteral("ok") : QStringLiteral("nok"));
+    QString fileState;
+    if (otherPath) {
+        fileState = tr("The path names another file than the one read: press Enter to read it");
+    } else if (readPath_.isEmpty()) {
+        fileState = tr("No firmware file read yet");
+    } else if (ready) {
+        fileState = tr("The firmware file was read");
+    } else {
+        fileState = lastReading_.ok ? translated(nothingToWrite()) : failureText(lastReading_);
+    }
+    ui_.imgFirmwareOK->setToolTip(fileState);
+    ui_.labelFirmwareOK->setToolTip(fileState);
+    ui_.labelFirmwareOK->setAccessibleDescription(fileState);
+    ui_.textSummary->setVisible(ready);
+
+    const QString pressEnter = tr("Press Enter to read %1").arg(path);
+    if (idle && otherPath) {
+        window_->statusBar()->showMessage(pressEnter);
+    } else if (window_->statusBar()->currentMessage().startsWith(tr("Press Enter to read %1").arg(QString()))) {
+        window_->statusBar()->clearMessage();
     }
 }
 
@@ -251,13 +261,14 @@ void AppDelegate::FilenameChanged() {
 }
 
 void AppDelegate::recolourPathIndicator() {
-    QFrame* indicator = ui_->FilenamePic;
-    const QString path = ui_->FilenameBox->text();
+    QFrame* indicator = ui_.FilenamePic;
+    const QString path = ui_.FilenameBox->text();
     if (path.isEmpty()) {
         // Neutral: no colour, and no box that could pass for a check box.
         indicator->setFrameShape(QFrame::NoFrame);
         indicator->setPalette(QPalette());
         indicator->setAutoFillBackground(false);
+        indicator->setAccessibleName(tr("No path"));
         indicator->setAccessibleDescription(QStringLiteral("neutral"));
         return;
     }
@@ -267,6 +278,7 @@ void AppDelegate::recolourPathIndicator() {
     indicator->setFrameShape(QFrame::Box);
     indicator->setAutoFillBackground(true);
     indicator->setPalette(palette);
+    indicator->setAccessibleName(exists ? tr("Path exists") : tr("Path does not exist"));
     indicator->setAccessibleDescription(exists ? QStringLiteral("green") : QStringLiteral("red"));
 }
 
@@ -277,116 +289,35 @@ void AppDelegate::CloseApplication() {
 }
 
 void AppDelegate::refuseWhileBusy() {
-    window_->statusBar()->showMessage(
-        work_ == Work::Device ? tr("The update must finish first: quitting now would leave the Orvanta half-written.")
-                              : tr("Please wait until the firmware file is read."),
-        kStatusBarMessageMs);
+    sayInStatusBar(gate_->work() == WorkerGate::Work::Device
+                       ? tr("The update must finish first: quitting now would leave the Orvanta half-written.")
+                       : tr("Please wait until the firmware file is read."));
 }
+
+void AppDelegate::sayInStatusBar(const QString& text) { window_->statusBar()->showMessage(text, kStatusBarMessageMs); }
 
 void AppDelegate::ClickDownloadLink() { QDesktopServices::openUrl(QUrl(QString::fromUtf8(kDownloadUrl))); }
 
 void AppDelegate::Switch2ConnectWindow() {}
 
 void AppDelegate::showDetails(bool shown) {
-    ui_->detailsView->setVisible(shown);
-    if (ui_->actionShowDetails->isChecked() != shown) ui_->actionShowDetails->setChecked(shown);
+    ui_.detailsView->setVisible(shown);
+    details_->setShown(shown);
+    if (ui_.actionShowDetails->isChecked() != shown) ui_.actionShowDetails->setChecked(shown);
 }
 
 void AppDelegate::saveDetails() {
     const QString path = services_.chooseDetailsFile(window_.get());
     if (path.isEmpty()) return;
     QString error;
-    window_->statusBar()->showMessage(details_->saveTo(path, error) ? tr("Details saved to %1").arg(path)
-                                                                     : tr("The details could not be saved: %1").arg(error),
-                                      kStatusBarMessageMs);
-}
-
-bool AppDelegate::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != window_.get()) return QObject::eventFilter(watched, event);
-    switch (event->type()) {
-        case QEvent::Close:
-            if (isBusy()) {
-                event->ignore();
-                refuseWhileBusy();
-                return true;
-            }
-            break;
-        case QEvent::DragEnter: {
-            auto* drag = static_cast<QDragEnterEvent*>(event);
-            const auto urls = drag->mimeData()->urls();
-            if (!isBusy() && urls.size() == 1 && urls.constFirst().isLocalFile()) drag->acceptProposedAction();
-            return true;
-        }
-        case QEvent::Drop: {
-            auto* drop = static_cast<QDropEvent*>(event);
-            const auto urls = drop->mimeData()->urls();
-            if (isBusy() || urls.size() != 1 || !urls.constFirst().isLocalFile()) return true;
-            const QString path = urls.constFirst().toLocalFile();
-            if (!isHexFileName(path)) {
-                // What the dialog would not offer is not taken from a drop either.
-                window_->statusBar()->showMessage(
-                    tr("Not an Intel HEX file: %1 (the name must end in .hex)").arg(QFileInfo(path).fileName()),
-                    kStatusBarMessageMs);
-                return true;
-            }
-            drop->acceptProposedAction();
-            openFirmwareFile(path);
-            return true;
-        }
-        default:
-            break;
-    }
-    return QObject::eventFilter(watched, event);
-}
-
-// --- Work on a worker thread ---
-
-void AppDelegate::setWork(Work work) {
-    work_ = work;
-    refreshControls();
-}
-
-template <typename Result>
-bool AppDelegate::startWork(Work work, std::function<Result(const WorkInputs&)> task, std::function<void(Result)> done) {
-    if (isBusy()) return false;
-    setWork(work);
-    // Handed over as they are now: the worker sees nothing else of the window's state.
-    const WorkInputs inputs{*state_.currentDevice, state_.firmwareImage, state_.imageTopAddress, diagnostics_,
-                            services_.pause};
-    auto* watcher = new QFutureWatcher<Result>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, done] {
-        setWork(Work::None);
-        done(watcher->result());
-        watcher->deleteLater();
-    });
-    watcher->setFuture(QtConcurrent::run(&workers_, [task = std::move(task), inputs] { return task(inputs); }));
-    return true;
+    sayInStatusBar(details_->saveTo(path, error) ? tr("Details saved to %1").arg(path)
+                                                 : tr("The details could not be saved: %1").arg(error));
 }
 
 void AppDelegate::setStatus(const QString& text) {
-    ui_->textStatus->setText(text);
-    ui_->textStatus->setVisible(true);
+    ui_.textStatus->setText(text);
+    ui_.textStatus->setVisible(true);
     emit statusChanged(text);
-}
-
-void AppDelegate::startProgress() { ui_->barProgressIndicator->setRange(0, 0); }  // moving, no measure
-
-void AppDelegate::stopProgress() {
-    ui_->barProgressIndicator->setRange(0, 1);
-    ui_->barProgressIndicator->setValue(0);
-    ui_->textProgressTime->clear();
-}
-
-void AppDelegate::showTransferProgress(std::uint32_t sent, std::uint32_t total) {
-    if (sent == 1 || !transferClock_.isValid()) transferClock_.start();
-    const std::chrono::milliseconds elapsed(updateClock_.elapsed());
-    // The blocks still to send at the rate so far, and the bootloader's pause after them.
-    const auto perBlock = std::chrono::duration<double, std::milli>(transferClock_.elapsed()) / std::max<std::uint32_t>(sent, 1);
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(perBlock * (total - sent)) + std::chrono::seconds(3);
-    ui_->textProgressTime->setText(tr("%1 elapsed, about %2 left").arg(clockText(elapsed), clockText(left)));
-    if (sent == total) return startProgress();  // the bootloader's pause after the last block
-    ui_->barProgressIndicator->setRange(0, static_cast<int>(total));
-    ui_->barProgressIndicator->setValue(static_cast<int>(sent));
 }
 
 // --- Firmware file ---
@@ -398,142 +329,165 @@ void AppDelegate::OpenHexFile() {
     openFirmwareFile(path);
 }
 
-void AppDelegate::openFirmwareFile(const QString& path) {
+void AppDelegate::openFirmwareFile(const QString& path) { readFile(path, true); }
+
+void AppDelegate::ParseHexFile() { readFile(ui_.FilenameBox->text(), false); }
+
+void AppDelegate::readFile(const QString& path, bool opened) {
     const std::filesystem::path file = path.toStdString();
-    const bool started = startWork<ReadResult>(
-        Work::Reading, [file](const WorkInputs& in) { return ParseFirmware(file, in.image, in.diagnostics); },
-        [this, path](ReadResult result) {
-            state_.imageTopAddress = result.imageTopAddress;
-            state_.firmwareFileOK = result.ok && hasDataToSend(result.imageTopAddress);
-            if (result.ok && !result.fileSha256.empty()) {
-                diagnostics_("SHA-256 of " + path.toStdString() + ": " + result.fileSha256 + "\n");
-            }
-            if (result.ok && !state_.firmwareFileOK) {
-                diagnostics_("nothing to write: no data at or above 0x2800\n");
-                result.reason = "nothing to write: no data at or above 0x2800";
-            }
-            QString status = state_.firmwareFileOK ? kOpened : kCorrupt;
-            if (state_.firmwareFileOK && !result.warnings.empty()) {
-                QStringList notes;
-                for (const auto& warning : result.warnings) notes << QString::fromStdString(warning);
-                status += tr(" Note: %1.").arg(notes.join(QStringLiteral("; ")));
-            }
-            setStatus(status);
-            ui_->textStatus->setToolTip(state_.firmwareFileOK ? QString() : QString::fromStdString(result.message()));
-            showReading(result);
-            applyEnableRule();
-            stopProgress();
-        });
-    if (!started) return;
-    ui_->FilenameBox->setText(path);
-    setStatus(kReading);
-    ui_->textStatus->setToolTip({});
-    startProgress();
+    const bool started = gate_->start<ReadResult>(
+        WorkerGate::Work::Reading,
+        [inputs = workInputs(), file] { return ParseFirmware(file, inputs.image, inputs.diagnostics); },
+        [this, path, opened](ReadResult result) { takeReading(path, std::move(result), opened); });
+    if (!started || !opened) return;
+    ui_.FilenameBox->setText(path);
+    setStatus(tr("Reading firmware file ..."));
+    ui_.textStatus->setToolTip({});
+    progress_->waiting();
 }
 
-void AppDelegate::showReading(const ReadResult& result) {
-    showNamedImage(ui_->imgFirmwareOK, state_.firmwareFileOK ? QStringLiteral("ok") : QStringLiteral("nok"));
-    ui_->imgFirmwareOK->setToolTip(state_.firmwareFileOK ? tr("The firmware file was read")
-                                                         : QString::fromStdString(result.message()));
-    ui_->textSummary->setText(state_.firmwareFileOK ? summarizeFirmware(result) : QString());
-    ui_->textSummary->setVisible(state_.firmwareFileOK);
+void AppDelegate::takeReading(const QString& path, ReadResult result, bool opened) {
+    readPath_ = path;
+    state_.imageTopAddress = result.imageTopAddress;
+    state_.firmwareFileOK = result.ok && hasDataToSend(result.imageTopAddress);
+    if (result.ok && !state_.firmwareFileOK) {
+        diagnostics_(nothingToWrite().english() + "\n");
+    }
+    if (result.ok && !result.fileSha256.empty()) {
+        diagnostics_("SHA-256 of " + path.toStdString() + ": " + result.fileSha256 + "\n");
+    }
+    if (result.ok) {
+        details_->clearFailure();
+    } else {
+        details_->markFailure();
+    }
+    // Every reading replaces the summary.
+    ui_.textSummary->setText(state_.firmwareFileOK ? summarizeFirmware(result) : QString());
     // To compare with the one the download page gives.
-    ui_->textSummary->setToolTip(state_.firmwareFileOK ? tr("SHA-256 of the file: %1").arg(QString::fromStdString(result.fileSha256))
-                                                       : QString());
-}
-
-void AppDelegate::ParseHexFile() {
-    const std::filesystem::path file = ui_->FilenameBox->text().toStdString();
-    startWork<ReadResult>(
-        Work::Reading, [file](const WorkInputs& in) { return ParseFirmware(file, in.image, in.diagnostics); },
-        [this](ReadResult result) {
-            state_.imageTopAddress = result.imageTopAddress;
-            if (result.ok) return;  // a good reading leaves the window as it is
-            // A failed one must not leave the file shown as valid.
-            state_.firmwareFileOK = false;
-            showReading(result);
-            applyEnableRule();
-        });
+    ui_.textSummary->setToolTip(state_.firmwareFileOK
+                                    ? tr("SHA-256 of the file: %1").arg(QString::fromStdString(result.fileSha256))
+                                    : QString());
+    lastReading_ = std::move(result);
+    updateAllowed_ = state_.firmwareFileOK && state_.bootloaderPresent;
+    refreshControls();
+    if (opened) {
+        setStatus(state_.firmwareFileOK ? tr("Firmware opened successfully ...") : tr("Firmware file corrupt ..."));
+        ui_.textStatus->setToolTip(state_.firmwareFileOK ? QString() : ui_.labelFirmwareOK->toolTip());
+        progress_->stop();
+    }
 }
 
 // --- Device actions ---
 
-void AppDelegate::UpdateOrvanta() {
-    if (!updateAllowed_) return;
-    auto observer = std::make_shared<QueuedUpdateObserver>(
-        this, [this](const QString& status) { setStatus(status); },
-        [this](std::uint32_t sent, std::uint32_t total) { showTransferProgress(sent, total); });
-    const std::string devicePath = ui_->deviceChooser->currentData().toString().toStdString();
-    const bool started = startWork<UpdateResult>(
-        Work::Device,
-        [observer, devicePath](const WorkInputs& in) {
-            UpdateSettings settings;
-            settings.pause = in.pause;
-            settings.devicePath = devicePath;
-            return runUpdate(in.device, in.image, in.imageTopAddress, *observer, settings);
-        },
-        [this](UpdateResult result) {
-            stopProgress();
-            if (result.ok()) {
-                updateAllowed_ = false;  // until the next search or file makes the rule apply again
-                refreshControls();
-                return;
-            }
-            const bool busy = result.lookup == DeviceLookup::Busy || result.lookup == DeviceLookup::LockFailed;
-            if (result.outcome == UpdateResult::Outcome::NoBootloader && !busy) {
-                state_.bootloaderPresent = false;
-                showBootloaderLookup(result.lookup);
-                setStatus(kNotFound);
-                ui_->textStatus->setToolTip(tooltipFor(result.lookup));
-            } else {
-                QString text = kFailed + QString::fromStdString(result.reason);
-                if (result.firmwareErased) text += tr(": the Orvanta holds an incomplete firmware, run the update again");
-                setStatus(text);
-            }
-            showDetails(true);  // what went wrong, command by command
-            applyEnableRule();
-        });
-    if (!started) return;
-    updateClock_.start();
-    transferClock_.invalidate();
-    startProgress();
-}
-
 bool AppDelegate::hasOpenDevice() const { return state_.currentDevice != nullptr && state_.currentDevice->isOpen(); }
 
+void AppDelegate::runDeviceUpdate(std::function<UpdateResult(const WorkInputs&, UpdateObserver&)> steps) {
+    auto observer = std::make_shared<QueuedUpdateObserver>(
+        this, [this](const MessageText& status) { setStatus(translated(status)); },
+        [this](std::uint32_t sent, std::uint32_t total) { progress_->blocksWritten(sent, total); });
+    const bool started = gate_->start<UpdateResult>(
+        WorkerGate::Work::Device,
+        [inputs = workInputs(), observer, steps = std::move(steps)] { return steps(inputs, *observer); },
+        [this](UpdateResult result) { showUpdateOutcome(result); });
+    if (started) progress_->startUpdate();
+}
+
+void AppDelegate::showUpdateOutcome(const UpdateResult& result) {
+    progress_->stop();
+    if (result.ok()) {
+        updateAllowed_ = false;  // until the next search or file makes the rule apply again
+        refreshControls();
+        return;
+    }
+    const bool busy = result.lookup == DeviceLookup::Busy || result.lookup == DeviceLookup::LockFailed;
+    if (result.outcome == UpdateResult::Outcome::NoBootloader && !busy) {
+        state_.bootloaderPresent = false;
+        showBootloaderLookup(result.lookup);
+        setStatus(tr("Bootloader not found ..."));
+        ui_.textStatus->setToolTip(tooltipFor(result.lookup));
+    } else {
+        const QString reason = translated(result.why);
+        setStatus(result.firmwareErased
+                      ? tr("Update failed ... %1: the Orvanta holds an incomplete firmware, run the update again").arg(reason)
+                      : tr("Update failed ... %1").arg(reason));
+    }
+    showDetails(true);  // what went wrong, command by command
+    updateAllowed_ = state_.firmwareFileOK && state_.bootloaderPresent;
+    refreshControls();
+}
+
+void AppDelegate::UpdateOrvanta() {
+    if (!updateAllowed_ || !fileReady()) return;
+    const std::string devicePath = chooser_->chosenPath();
+    runDeviceUpdate([devicePath](const WorkInputs& in, UpdateObserver& observer) {
+        UpdateSettings settings;
+        settings.pause = in.pause;
+        settings.devicePath = devicePath;
+        return runUpdate(in.device, in.image, in.imageTopAddress, observer, settings);
+    });
+}
+
 void AppDelegate::FirmwareDownload() {
-    // Never erases a device without an image to write.
-    if (!state_.firmwareFileOK || !hasDataToSend(state_.imageTopAddress) || !hasOpenDevice()) return;
-    startWork<bool>(
-        Work::Device,
-        [](const WorkInputs& in) {
-            return whileClaimed(in.device, [&in](UsbHidDevice& device) {
-                UpdateObserver quiet;
-                UpdateSettings settings;
-                settings.pause = in.pause;
-                settings.pauseAfterTransfer = std::chrono::milliseconds(0);  // this plainer action ends with the last block
-                return runUpdateSteps(device, in.image, in.imageTopAddress, quiet, settings).ok();
-            });
-        },
-        [](bool) {});
+    if (isBusy()) return;
+    // Never erases a device without an image to write, nor one it cannot name.
+    if (!fileReady()) return sayInStatusBar(tr("Write Firmware Only needs a firmware file: open one first."));
+    if (!hasOpenDevice()) return sayInStatusBar(tr("Write Firmware Only needs the bootloader, and none was found."));
+    const QString device = chooser_->chosenName().isEmpty() ? QString::fromStdString(state_.currentDevice->path())
+                                                            : chooser_->chosenName();
+    const QString question = tr("Write Firmware Only erases the firmware of the Orvanta at %1, then writes %2 to it.")
+                                 .arg(device, readPath_);
+    if (!services_.confirm(window_.get(), question, tr("Erase and Write"))) {
+        return sayInStatusBar(tr("Nothing was erased or written."));
+    }
+    runDeviceUpdate([](const WorkInputs& in, UpdateObserver& observer) {
+        UpdateSettings settings;
+        settings.pause = in.pause;
+        settings.pauseAfterTransfer = std::chrono::milliseconds(0);  // this plainer action ends with the last block
+        return runClaimedUpdateSteps(in.device, in.image, in.imageTopAddress, observer, settings);
+    });
 }
 
 void AppDelegate::ReadStatus() {
-    if (!hasOpenDevice()) return;
-    startWork<bool>(
-        Work::Device,
-        [](const WorkInputs& in) {
-            return whileClaimed(in.device, [](UsbHidDevice& device) { return device.ReadStatusInfo().ready(); });
+    if (isBusy()) return;
+    if (!hasOpenDevice()) return sayInStatusBar(tr("No bootloader to ask for its status: none was found."));
+    gate_->start<Claimed>(
+        WorkerGate::Work::Device,
+        [inputs = workInputs()] {
+            Claimed claimed;
+            claimed.lookup = inputs.device.claim();
+            if (claimed.lookup != DeviceLookup::Found) return claimed;
+            claimed.reply = inputs.device.ReadStatusInfo();
+            inputs.device.release();
+            return claimed;
         },
-        [](bool) {});
+        [this](Claimed claimed) {
+            if (claimed.lookup != DeviceLookup::Found) return sayInStatusBar(tooltipFor(claimed.lookup));
+            if (claimed.reply.outcome != StatusReply::Outcome::Replied) {
+                return sayInStatusBar(tr("The status request failed: %1").arg(translated(statusFailure(claimed.reply))));
+            }
+            const QString bytes = QString::fromStdString(statusBytesText(claimed.reply));
+            sayInStatusBar(claimed.reply.ready() ? tr("Status reply: %1 (ready)").arg(bytes)
+                                                 : tr("Status reply: %1 (not ready)").arg(bytes));
+        });
 }
 
 void AppDelegate::ResetDevice() {
-    if (!hasOpenDevice()) return;
-    startWork<bool>(
-        Work::Device,
-        [](const WorkInputs& in) { return whileClaimed(in.device, [](UsbHidDevice& device) { return device.ResetDevice(); }); },
-        [](bool) {});
+    if (isBusy()) return;
+    if (!hasOpenDevice()) return sayInStatusBar(tr("No bootloader to reset: none was found."));
+    gate_->start<Claimed>(
+        WorkerGate::Work::Device,
+        [inputs = workInputs()] {
+            Claimed claimed;
+            claimed.lookup = inputs.device.claim();
+            if (claimed.lookup != DeviceLookup::Found) return claimed;
+            claimed.sent = inputs.device.ResetDevice();
+            inputs.device.release();
+            return claimed;
+        },
+        [this](Claimed claimed) {
+            if (claimed.lookup != DeviceLookup::Found) return sayInStatusBar(tooltipFor(claimed.lookup));
+            sayInStatusBar(claimed.sent ? tr("Reset sent") : tr("The reset command could not be sent"));
+        });
 }
 
 }  // namespace orvanta

@@ -1,21 +1,15 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
-#include <QThreadPool>
-#include <QTimer>
-#include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "AppServices.h"
 #include "UpdaterState.h"
+#include "WorkerGate.h"
+#include "bootloader/UpdateSequence.h"
 #include "firmware/ReadResult.h"
-
-class QMainWindow;
-class QEvent;
 
 namespace Ui {
 class UpdaterWindow;
@@ -24,10 +18,13 @@ class UpdaterWindow;
 namespace orvanta {
 
 class DetailsLog;
+class DeviceChooser;
+class UpdateProgressView;
+class UpdaterWindow;
 
-// The window's controller: builds the window from its form, holds the shared state and runs
-// the user's actions. Reading a file and device work run on a worker thread; their results come
-// back to the window's thread.
+// The window's controller: holds the shared state and runs the user's actions. Reading a file
+// and device work run on the worker thread behind the gate; their results come back to the
+// window's thread.
 class AppDelegate : public QObject {
     Q_OBJECT
 
@@ -38,8 +35,8 @@ public:
     // Once, after the window is built: watches the path field, and searches for the bootloader.
     void applicationDidFinishLaunching();
 
-    QMainWindow* window() const { return window_.get(); }
-    bool isBusy() const { return work_ != Work::None; }
+    UpdaterWindow* window() const { return window_.get(); }
+    bool isBusy() const { return gate_->isBusy(); }
 
 public slots:
     void searchOrvantaUSB();
@@ -65,12 +62,7 @@ signals:
     // The status line now reads `text`.
     void statusChanged(const QString& text);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    enum class Work { None, Reading, Device };
-
     // What a piece of work on the worker thread may use; it reaches nothing else of the window.
     struct WorkInputs {
         UsbHidDevice& device;
@@ -79,43 +71,43 @@ private:
         DiagnosticSink diagnostics;
         Pause pause;
     };
-
-    // The only way to the worker thread: refuses, returning false, while work runs.
-    template <typename Result>
-    bool startWork(Work work, std::function<Result(const WorkInputs&)> task, std::function<void(Result)> done);
+    WorkInputs workInputs();
 
     void connectActions();
-    void applyEnableRule();
+    // The controls as the state and the work now say: the enable rule, the file mark and summary,
+    // and what is enabled while work runs.
     void refreshControls();
     void setStatus(const QString& text);
-    void startProgress();
-    void stopProgress();
-    void showTransferProgress(std::uint32_t sent, std::uint32_t total);
-    void setWork(Work work);
+    void sayInStatusBar(const QString& text);
     void showBootloaderLookup(DeviceLookup lookup);
-    void showReading(const ReadResult& result);
+    // Takes in a reading of `path`; `opened`: by the open action, which also says its verdict
+    // in the status line.
+    void takeReading(const QString& path, ReadResult result, bool opened);
+    void readFile(const QString& path, bool opened);
+    // Whether the path field names the file whose image is held, and that file is good.
+    bool fileReady() const;
     void recolourPathIndicator();
     void refuseWhileBusy();
-    void pollDevice();
-    // Shows the device chooser when several bootloaders are attached; the chosen path, or
-    // "" when there is nothing to choose.
-    std::string refreshDeviceChooser();
+    // Runs the update's steps, with the window showing them as an update; `steps` runs on the
+    // worker thread.
+    void runDeviceUpdate(std::function<UpdateResult(const WorkInputs&, UpdateObserver&)> steps);
+    void showUpdateOutcome(const UpdateResult& result);
     bool hasOpenDevice() const;
     void writeDiagnostics(std::string_view text);
 
     AppServices services_;
     UpdaterState state_;
-    std::unique_ptr<QMainWindow> window_;
-    std::unique_ptr<Ui::UpdaterWindow> ui_;
+    std::unique_ptr<UpdaterWindow> window_;
+    Ui::UpdaterWindow& ui_;
     std::unique_ptr<DetailsLog> details_;
+    std::unique_ptr<DeviceChooser> chooser_;
+    std::unique_ptr<UpdateProgressView> progress_;
     DiagnosticSink diagnostics_;  // the services' sink, and the details pane
-    QTimer devicePoll_;
-    QThreadPool workers_;
-    QElapsedTimer updateClock_;
-    QElapsedTimer transferClock_;
-    Work work_ = Work::None;
-    bool updateAllowed_ = false;            // what the enable rule last said about the update button
-    std::vector<std::string> listedPaths_;  // what the last search saw attached
+    // Declared after what work uses, so destroyed before it: its destructor waits for the worker.
+    std::unique_ptr<WorkerGate> gate_;
+    QString readPath_;              // the file whose reading the image holds
+    ReadResult lastReading_;        // and what that reading found
+    bool updateAllowed_ = false;    // what the enable rule last said about the update button
 };
 
 }  // namespace orvanta

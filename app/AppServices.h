@@ -17,6 +17,8 @@ struct AppServices {
     std::function<QString(QWidget* parent)> chooseFirmwareFile;
     // Asks where to save the details; an empty path when the user cancels.
     std::function<QString(QWidget* parent)> chooseDetailsFile;
+    // Asks whether to go on with `question`, whose answer `goOn` names; false when the user does not.
+    std::function<bool(QWidget* parent, const QString& question, const QString& goOn)> confirm;
     // Waits during an update; empty: really sleeps.
     Pause pause;
     // Where the diagnostic lines go; empty: standard output.

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -10,9 +11,10 @@ class QPlainTextEdit;
 
 namespace orvanta {
 
-// Shows the diagnostic lines in the window's details pane as they are written. Pieces may come
-// from any thread and are gathered until the window's thread takes them, whole lines only: a
-// command's request and its outcome are one line. The pane keeps the last kMaxLines lines.
+// The diagnostic lines behind the window's details pane. Pieces may come from any thread; they
+// are gathered into whole lines (a command's request and its outcome are one line) and kept, the
+// last kMaxLines of them, in bounded memory whatever a file holds. The pane lays them out only
+// while it is shown, and follows new lines while its view is at the bottom, as a terminal does.
 class DetailsLog : public QObject {
     Q_OBJECT
 
@@ -24,18 +26,36 @@ public:
     // Any thread.
     void write(std::string_view text);
 
-    // Window thread: everything shown, for saving.
+    // Window thread, from here on.
+
+    // The pane is shown or hidden: shown, it lays out the lines kept, scrolled fully left, at
+    // the bottom or at the failing line.
+    void setShown(bool shown);
+    // The last line written is a failing file's: it is scrolled into view when the pane opens.
+    void markFailure();
+    void clearFailure() { failureLine_ = -1; }
+
+    // Everything kept, for saving.
     QString text() const;
-    // Writes the pane to `path`; false, with the reason in `error`, when that fails.
+    // Writes the lines kept to `path`; false, with the reason in `error`, when that fails.
     bool saveTo(const QString& path, QString& error) const;
 
 private:
     void takePending();
+    void scrollOnShow();
 
     QPlainTextEdit* view_;
+
     std::mutex mutex_;
-    std::string pending_;     // written, not yet taken; guarded by mutex_
-    std::string unfinished_;  // a line begun and not ended; window thread only
+    std::string unfinished_;            // a line begun and not ended; guarded by mutex_
+    std::deque<std::string> pending_;   // whole lines not yet taken; guarded by mutex_
+    bool takeScheduled_ = false;        // guarded by mutex_
+
+    std::deque<QString> lines_;         // the lines kept
+    long long firstLine_ = 0;           // the number of lines_.front() among all lines written
+    long long failureLine_ = -1;        // the failing file's line, or -1
+    bool shown_ = false;
+    bool following_ = true;             // the view was at the bottom when last looked at
 };
 
 }  // namespace orvanta

@@ -7,9 +7,9 @@ namespace orvanta {
 QueuedUpdateObserver::QueuedUpdateObserver(QObject* receiver, StatusHandler onStatus, ProgressHandler onProgress)
     : receiver_(receiver), onStatus_(std::move(onStatus)), onProgress_(std::move(onProgress)) {}
 
-void QueuedUpdateObserver::statusChanged(std::string_view status) {
-    const QString text = QString::fromUtf8(status.data(), static_cast<qsizetype>(status.size()));
-    QMetaObject::invokeMethod(receiver_, [handler = onStatus_, text] { handler(text); }, Qt::QueuedConnection);
+void QueuedUpdateObserver::statusChanged(const MessageText& status) {
+    // The status texts live as long as the program: the window's thread may take them by reference.
+    QMetaObject::invokeMethod(receiver_, [handler = onStatus_, &status] { handler(status); }, Qt::QueuedConnection);
 }
 
 void QueuedUpdateObserver::blocksWritten(std::uint32_t sent, std::uint32_t total) {

@@ -12,12 +12,12 @@ namespace orvanta {
 // Block progress is passed on only when its percentage changes.
 class QueuedUpdateObserver : public UpdateObserver {
 public:
-    using StatusHandler = std::function<void(QString status)>;
+    using StatusHandler = std::function<void(const MessageText& status)>;
     using ProgressHandler = std::function<void(std::uint32_t sent, std::uint32_t total)>;
 
     QueuedUpdateObserver(QObject* receiver, StatusHandler onStatus, ProgressHandler onProgress);
 
-    void statusChanged(std::string_view status) override;
+    void statusChanged(const MessageText& status) override;
     void blocksWritten(std::uint32_t sent, std::uint32_t total) override;
 
 private:

@@ -1,9 +1,11 @@
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QMainWindow>
+#include <QLocale>
 
 #include "AppDelegate.h"
 #include "StopSignalWatcher.h"
+#include "Translations.h"
+#include "UpdaterWindow.h"
 #include "bootloader/HidLibrary.h"
 
 int main(int argc, char** argv) {
@@ -11,11 +13,14 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Orvanta Updater"));
     QApplication::setOrganizationName(QStringLiteral("Orvanta"));
     QApplication::setDesktopFileName(QStringLiteral("orvanta-updater"));
+    orvanta::installTranslations(application, QLocale());
 
     QCommandLineParser arguments;
-    arguments.setApplicationDescription(QStringLiteral("Updates the firmware of an Orvanta from an Intel HEX file."));
+    arguments.setApplicationDescription(
+        QCoreApplication::translate("main", "Updates the firmware of an Orvanta from an Intel HEX file."));
     arguments.addHelpOption();
-    arguments.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("A firmware file to open at start"), QStringLiteral("[FILE]"));
+    arguments.addPositionalArgument(QStringLiteral("FILE"), QCoreApplication::translate("main", "A firmware file to open at start"),
+                                    QStringLiteral("[FILE]"));
     arguments.process(application);
 
     orvanta::HidLibrary hidapi;

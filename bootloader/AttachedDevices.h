@@ -44,15 +44,22 @@ std::vector<ListedDevice> listedBootloaders();
 std::vector<std::string> listedBootloaderPaths();
 
 // "ready", "no access rights", "not an Orvanta bootloader" or "busy".
-constexpr std::string_view describeState(AttachedDevice::State state) {
+inline constexpr MessageText kStateReady = ORVANTA_TEXT("bootloader", "ready");
+inline constexpr MessageText kStateNoAccess = ORVANTA_TEXT("bootloader", "no access rights");
+inline constexpr MessageText kStateNotBootloader = ORVANTA_TEXT("bootloader", "not an Orvanta bootloader");
+inline constexpr MessageText kStateBusy = ORVANTA_TEXT("bootloader", "busy");
+
+constexpr const MessageText& stateText(AttachedDevice::State state) {
     switch (state) {
-        case AttachedDevice::State::Ready: return "ready";
-        case AttachedDevice::State::NoAccess: return "no access rights";
-        case AttachedDevice::State::NotBootloader: return "not an Orvanta bootloader";
-        case AttachedDevice::State::Busy: return "busy";
+        case AttachedDevice::State::Ready: return kStateReady;
+        case AttachedDevice::State::NoAccess: return kStateNoAccess;
+        case AttachedDevice::State::NotBootloader: return kStateNotBootloader;
+        case AttachedDevice::State::Busy: return kStateBusy;
     }
-    return {};
+    return kStateNoAccess;
 }
+
+constexpr std::string_view describeState(AttachedDevice::State state) { return stateText(state).text; }
 
 // What opening a device in `state` finds.
 constexpr DeviceLookup lookupFor(AttachedDevice::State state) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 
 #include "firmware/FirmwareImage.h"
@@ -11,6 +12,9 @@ namespace orvanta {
 // bytes, each in one write-block report.
 inline constexpr std::uint32_t kFirstSentOffset = 0x2800;
 inline constexpr std::uint32_t kBlockSize = 56;
+// The bootloader needs these after the erase and after the last block.
+inline constexpr std::chrono::milliseconds kPauseAfterErase{3000};
+inline constexpr std::chrono::milliseconds kPauseAfterTransfer{3000};
 
 // One command: report ID 0 in byte 0, then the 64 bytes of one HID output report.
 using CommandReport = std::array<std::uint8_t, 65>;

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "firmware/Message.h"
+
 namespace orvanta {
 
 // What looking for the bootloader found.
@@ -15,16 +17,28 @@ enum class DeviceLookup {
 };
 
 // One sentence for each outcome, such as "no bootloader found", for both front ends.
-constexpr std::string_view describeLookup(DeviceLookup lookup) {
+inline constexpr MessageText kLookupFound = ORVANTA_TEXT("bootloader", "bootloader found");
+inline constexpr MessageText kLookupNotFound = ORVANTA_TEXT("bootloader", "no bootloader found");
+inline constexpr MessageText kLookupNoAccess =
+    ORVANTA_TEXT("bootloader", "the bootloader cannot be opened: no access rights");
+inline constexpr MessageText kLookupNotBootloader =
+    ORVANTA_TEXT("bootloader", "the device with the bootloader's USB IDs is not an Orvanta bootloader");
+inline constexpr MessageText kLookupBusy = ORVANTA_TEXT("bootloader", "the bootloader is busy: another update is running");
+inline constexpr MessageText kLookupLockFailed =
+    ORVANTA_TEXT("bootloader", "the bootloader cannot be locked for this update");
+
+constexpr const MessageText& lookupText(DeviceLookup lookup) {
     switch (lookup) {
-        case DeviceLookup::Found: return "bootloader found";
-        case DeviceLookup::NotFound: return "no bootloader found";
-        case DeviceLookup::NoAccess: return "the bootloader cannot be opened: no access rights";
-        case DeviceLookup::NotBootloader: return "the device with the bootloader's USB IDs is not an Orvanta bootloader";
-        case DeviceLookup::Busy: return "the bootloader is busy: another update is running";
-        case DeviceLookup::LockFailed: return "the bootloader cannot be locked for this update";
+        case DeviceLookup::Found: return kLookupFound;
+        case DeviceLookup::NotFound: return kLookupNotFound;
+        case DeviceLookup::NoAccess: return kLookupNoAccess;
+        case DeviceLookup::NotBootloader: return kLookupNotBootloader;
+        case DeviceLookup::Busy: return kLookupBusy;
+        case DeviceLookup::LockFailed: return kLookupLockFailed;
     }
-    return {};
+    return kLookupNotFound;
 }
+
+constexpr std::string_view describeLookup(DeviceLookup lookup) { return lookupText(lookup).text; }
 
 }  // namespace orvanta

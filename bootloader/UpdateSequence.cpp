@@ -3,19 +3,33 @@
 #include <cstdio>
 
 #include "UpdateRange.h"
-#include "firmware/CountText.h"
 
 namespace orvanta {
 
 namespace {
 
+constexpr MessageText kNothingToWrite = ORVANTA_TEXT("update", "the firmware image holds nothing to write");
+constexpr MessageText kStoppedBeforeSending = ORVANTA_TEXT("update", "stopped before anything was sent");
+constexpr MessageText kStoppedBeforeErase = ORVANTA_TEXT("update", "stopped before the erase");
+constexpr MessageText kEraseNotSent = ORVANTA_TEXT("update", "the erase command could not be sent");
+constexpr MessageText kStoppedAfterErase = ORVANTA_TEXT("update", "stopped after the erase");
+constexpr MessageText kStoppedWriting =
+    ORVANTA_COUNTED_TEXT("update", "stopped after %1 of %n blocks", "stopped after %1 of %n block");
+constexpr MessageText kBlockNotSent = ORVANTA_TEXT("update", "the block at %1 could not be sent");
+constexpr MessageText kStoppedInFinalPause = ORVANTA_TEXT("update", "stopped in the pause after the last block");
+constexpr MessageText kStatusNotSent = ORVANTA_TEXT("update", "the status request could not be sent");
+constexpr MessageText kWentAway = ORVANTA_TEXT("update", "the bootloader went away");
+constexpr MessageText kNoAnswer = ORVANTA_TEXT("update", "the bootloader did not answer");
+constexpr MessageText kNotReady = ORVANTA_TEXT("update", "the bootloader is not ready (status 0)");
+
 // How an update ended; `top` gives the number of blocks the image makes.
-UpdateResult ended(UpdateResult::Outcome outcome, UpdateStep step, std::string reason, bool erased,
-                     std::int32_t top = 0, std::uint32_t blocksSent = 0) {
+UpdateResult ended(UpdateResult::Outcome outcome, UpdateStep step, Message why, bool erased, std::int32_t top = 0,
+                   std::uint32_t blocksSent = 0) {
     UpdateResult result;
     result.outcome = outcome;
     result.step = step;
-    result.reason = std::move(reason);
+    result.reason = why.english();
+    result.why = std::move(why);
     result.firmwareErased = erased;
     result.blocksSent = blocksSent;
     result.blocks = blocksToSend(top);
@@ -25,25 +39,26 @@ UpdateResult ended(UpdateResult::Outcome outcome, UpdateStep step, std::string r
 bool stopped(const UpdateSettings& settings) { return settings.stop.requested(); }
 
 UpdateResult stoppedBeforeAnySend(std::int32_t top) {
-    return ended(UpdateResult::Outcome::Cancelled, UpdateStep::Start, "stopped before anything was sent", false, top);
+    return ended(UpdateResult::Outcome::Cancelled, UpdateStep::Start, message(kStoppedBeforeSending), false, top);
 }
 
 UpdateResult nothingToWrite() {
-    return ended(UpdateResult::Outcome::NothingToWrite, UpdateStep::Start, "the firmware image holds nothing to write",
-                   false);
+    return ended(UpdateResult::Outcome::NothingToWrite, UpdateStep::Start, message(kNothingToWrite), false);
 }
 
 }  // namespace
 
-std::string describeStatusFailure(const StatusReply& reply) {
+Message statusFailure(const StatusReply& reply) {
     switch (reply.outcome) {
-        case StatusReply::Outcome::SendFailed: return "the status request could not be sent";
-        case StatusReply::Outcome::ReadFailed: return "the bootloader went away";
-        case StatusReply::Outcome::NoReply: return "the bootloader did not answer";
+        case StatusReply::Outcome::SendFailed: return message(kStatusNotSent);
+        case StatusReply::Outcome::ReadFailed: return message(kWentAway);
+        case StatusReply::Outcome::NoReply: return message(kNoAnswer);
         case StatusReply::Outcome::Replied: break;
     }
-    return "the bootloader is not ready (status 0)";
+    return message(kNotReady);
 }
+
+std::string describeStatusFailure(const StatusReply& reply) { return statusFailure(reply).english(); }
 
 UpdateResult runUpdate(UsbHidDevice& device, const FirmwareImage& image, std::int32_t imageTopAddress,
                        UpdateObserver& observer, const UpdateSettings& settings) {
@@ -51,13 +66,26 @@ UpdateResult runUpdate(UsbHidDevice& device, const FirmwareImage& image, std::in
     if (stopped(settings)) return stoppedBeforeAnySend(imageTopAddress);
     const DeviceLookup lookup = device.openBootloader(Claim::Exclusive, settings.devicePath);
     if (lookup != DeviceLookup::Found) {
-        auto result = ended(UpdateResult::Outcome::NoBootloader, UpdateStep::Open, std::string(describeLookup(lookup)),
-                              false, imageTopAddress);
+        auto result =
+            ended(UpdateResult::Outcome::NoBootloader, UpdateStep::Open, message(lookupText(lookup)), false, imageTopAddress);
         result.lookup = lookup;
         return result;
     }
     device.selectBlockingReads();
     return runUpdateSteps(device, image, imageTopAddress, observer, settings);
+}
+
+UpdateResult runClaimedUpdateSteps(UsbHidDevice& device, const FirmwareImage& image, std::int32_t imageTopAddress,
+                                   UpdateObserver& observer, const UpdateSettings& settings) {
+    if (const DeviceLookup lookup = device.claim(); lookup != DeviceLookup::Found) {
+        auto result =
+            ended(UpdateResult::Outcome::NoBootloader, UpdateStep::Open, message(lookupText(lookup)), false, imageTopAddress);
+        result.lookup = lookup;
+        return result;
+    }
+    UpdateResult result = runUpdateSteps(device, image, imageTopAddress, observer, settings);
+    device.release();
+    return result;
 }
 
 UpdateResult runUpdateSteps(UsbHidDevice& device, const FirmwareImage& image, std::int32_t imageTopAddress,
@@ -68,15 +96,15 @@ UpdateResult runUpdateSteps(UsbHidDevice& device, const FirmwareImage& image, st
     if (stopped(settings)) return stoppedBeforeAnySend(top);
 
     const StatusReply reply = device.ReadStatusInfo();
-    if (stopped(settings)) return ended(Outcome::Cancelled, UpdateStep::Status, "stopped before the erase", false, top);
-    if (!reply.ready()) return ended(Outcome::DeviceFailed, UpdateStep::Status, describeStatusFailure(reply), false, top);
+    if (stopped(settings)) return ended(Outcome::Cancelled, UpdateStep::Status, message(kStoppedBeforeErase), false, top);
+    if (!reply.ready()) return ended(Outcome::DeviceFailed, UpdateStep::Status, statusFailure(reply), false, top);
 
     observer.statusChanged(kStatusErasing);
     if (!device.EraseFlash()) {
-        return ended(Outcome::DeviceFailed, UpdateStep::Erase, "the erase command could not be sent", false, top);
+        return ended(Outcome::DeviceFailed, UpdateStep::Erase, message(kEraseNotSent), false, top);
     }
     pauseFor(settings.pause, settings.pauseAfterErase, settings.stop);
-    if (stopped(settings)) return ended(Outcome::Cancelled, UpdateStep::Erase, "stopped after the erase", true, top);
+    if (stopped(settings)) return ended(Outcome::Cancelled, UpdateStep::Erase, message(kStoppedAfterErase), true, top);
 
     observer.statusChanged(kStatusWriting);
     const auto transfer = device.DownloadFirmware(
@@ -84,21 +112,21 @@ UpdateResult runUpdateSteps(UsbHidDevice& device, const FirmwareImage& image, st
         settings.stop);
     if (transfer.outcome == TransferResult::Outcome::Cancelled) {
         return ended(Outcome::Cancelled, UpdateStep::Write,
-                       "stopped after " + std::to_string(transfer.blocksSent) + " of " +
-                           countText(blocksToSend(top), "block", "blocks"),
-                       true, top, transfer.blocksSent);
+                     countedMessage(kStoppedWriting, blocksToSend(top), {std::to_string(transfer.blocksSent)}), true, top,
+                     transfer.blocksSent);
     }
     if (!transfer.ok()) {
-        char reason[80];
-        std::snprintf(reason, sizeof reason, "the block at %#x could not be sent", transfer.failedOffset);
-        return ended(Outcome::DeviceFailed, UpdateStep::Write, reason, true, top, transfer.blocksSent);
+        char offset[16];
+        std::snprintf(offset, sizeof offset, "%#x", transfer.failedOffset);
+        return ended(Outcome::DeviceFailed, UpdateStep::Write, message(kBlockNotSent, {offset}), true, top,
+                     transfer.blocksSent);
     }
     if (settings.pauseAfterTransfer.count() > 0) {
         pauseFor(settings.pause, settings.pauseAfterTransfer, settings.stop);
         // Every block went out; only the bootloader's own pause was cut short.
         if (stopped(settings)) {
-            return ended(Outcome::Cancelled, UpdateStep::Done, "stopped in the pause after the last block", true, top,
-                           transfer.blocksSent);
+            return ended(Outcome::Cancelled, UpdateStep::Done, message(kStoppedInFinalPause), true, top,
+                         transfer.blocksSent);
         }
     }
 

@@ -14,15 +14,16 @@
 namespace orvanta {
 
 // The status texts an update shows, in their order.
-inline constexpr std::string_view kStatusErasing = "Erasing old Firmware ...";
-inline constexpr std::string_view kStatusWriting = "Writing new Firmware to Orvanta ...";
-inline constexpr std::string_view kStatusDone = "Update done ...";
+inline constexpr MessageText kStatusErasing = ORVANTA_TEXT("update", "Erasing old Firmware ...");
+inline constexpr MessageText kStatusWriting = ORVANTA_TEXT("update", "Writing new Firmware to Orvanta ...");
+inline constexpr MessageText kStatusDone = ORVANTA_TEXT("update", "Update done ...");
 
 // Hears of an update as it goes. Called on the thread that runs the update.
 class UpdateObserver {
 public:
     virtual ~UpdateObserver() = default;
-    virtual void statusChanged(std::string_view status) { (void)status; }
+    // One of the status texts above.
+    virtual void statusChanged(const MessageText& status) { (void)status; }
     // After each block sent; `sent` runs from 1 to `total`.
     virtual void blocksWritten(std::uint32_t sent, std::uint32_t total) { (void)sent, (void)total; }
 };
@@ -41,7 +42,8 @@ struct UpdateResult {
     Outcome outcome = Outcome::Done;
     UpdateStep step = UpdateStep::Start;
     DeviceLookup lookup = DeviceLookup::Found;  // with NoBootloader: what the search found
-    std::string reason;
+    std::string reason;  // why it did not end done, in English
+    Message why;         // the same, as a sentence to translate
     bool firmwareErased = false;  // the device's firmware is gone, perhaps in part rewritten
     std::uint32_t blocksSent = 0;
     std::uint32_t blocks = 0;     // what the image makes, sent or not
@@ -53,8 +55,8 @@ struct UpdateSettings {
     // The bootloader's hidapi path; empty: the first one listed.
     std::string devicePath;
     // The bootloader needs these after the erase and after the last block.
-    std::chrono::milliseconds pauseAfterErase{3000};
-    std::chrono::milliseconds pauseAfterTransfer{3000};
+    std::chrono::milliseconds pauseAfterErase = kPauseAfterErase;
+    std::chrono::milliseconds pauseAfterTransfer = kPauseAfterTransfer;
     Pause pause;
     // Stops the update before it begins, at the next block or during a pause.
     StopCondition stop;
@@ -71,8 +73,14 @@ UpdateResult runUpdate(UsbHidDevice& device, const FirmwareImage& image, std::in
 UpdateResult runUpdateSteps(UsbHidDevice& device, const FirmwareImage& image, std::int32_t imageTopAddress,
                             UpdateObserver& observer, const UpdateSettings& settings = {});
 
+// The same on a device that is kept open without its lock: the lock is taken for the steps and
+// given up after them. Refused, with nothing sent, while another updater holds it.
+UpdateResult runClaimedUpdateSteps(UsbHidDevice& device, const FirmwareImage& image, std::int32_t imageTopAddress,
+                                   UpdateObserver& observer, const UpdateSettings& settings = {});
+
 // A sentence for a status reply that does not let an update go on, such as
 // "the bootloader did not answer".
+Message statusFailure(const StatusReply& reply);
 std::string describeStatusFailure(const StatusReply& reply);
 
 }  // namespace orvanta

@@ -36,7 +36,8 @@ DeviceOutcome notUpdated(const AttachedDevice& device, std::string why) {
     outcome.update.outcome = UpdateResult::Outcome::NoBootloader;
     outcome.update.step = UpdateStep::Open;
     outcome.update.lookup = lookupFor(device.state);
-    outcome.update.reason = std::string(describeLookup(outcome.update.lookup));
+    outcome.update.why = message(lookupText(outcome.update.lookup));
+    outcome.update.reason = outcome.update.why.english();
     outcome.whyNotUpdated = why.empty() ? reasonNotUpdated(outcome.update.lookup) : std::move(why);
     outcome.lockHolder = device.state == AttachedDevice::State::Busy ? DeviceLock::holder(device.path) : 0;
     outcome.started = outcome.finished = DeviceOutcome::Clock::now();

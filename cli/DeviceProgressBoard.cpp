@@ -10,7 +10,7 @@ namespace orvanta::cli {
 namespace {
 
 // The longest state a line shows: "Writing new Firmware to Orvanta ...".
-constexpr std::size_t kLongestState = kStatusWriting.size();
+constexpr std::size_t kLongestState = std::string_view(kStatusWriting.text).size();
 
 bool fitsInPlace(const Terminal& terminal, const std::vector<std::string>& paths) {
     if (!terminal.isTerminal || terminal.columns <= 0 || terminal.rows <= 0) return false;
@@ -27,7 +27,7 @@ class DeviceProgressBoard::DeviceObserver : public UpdateObserver {
 public:
     DeviceObserver(DeviceProgressBoard& board, std::size_t index) : board_(board), index_(index) {}
 
-    void statusChanged(std::string_view status) override { board_.show(index_, std::string(status), true); }
+    void statusChanged(const MessageText& status) override { board_.show(index_, status.text, true); }
 
     void blocksWritten(std::uint32_t sent, std::uint32_t total) override {
         if (!steps_.next(sent, total)) return;

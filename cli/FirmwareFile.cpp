@@ -25,7 +25,7 @@ FirmwareReading readFirmwareFile(const std::string& path, bool verbose, const st
     if (console.stop.requested()) {
         console.err << "orvanta-flash: stopped by " << console.stop.signalName() << " while reading " << path
                     << "; nothing was sent to the Orvanta.\n";
-        return refuse(std::string(kReadingStopped), 0, console.stop.exitCode());
+        return refuse(message(kReadingStopped).english(), 0, console.stop.exitCode());
     }
     if (!result.ok) {
         console.err << path << ':' << (result.line != 0 ? std::to_string(result.line) + ":" : "") << ' ' << result.reason

@@ -27,12 +27,12 @@ int barWidthFor(const Terminal& terminal) {
 ProgressPrinter::ProgressPrinter(Console& console)
     : console_(console), barWidth_(console.json ? 0 : barWidthFor(console.errTerminal)) {}
 
-void ProgressPrinter::statusChanged(std::string_view status) {
+void ProgressPrinter::statusChanged(const MessageText& status) {
     endBar();
-    if (status == kStatusDone) {
-        console_.lines() << status << '\n' << std::flush;
+    if (&status == &kStatusDone) {
+        console_.lines() << status.text << '\n' << std::flush;
     } else {
-        console_.err << status << '\n' << std::flush;
+        console_.err << status.text << '\n' << std::flush;
     }
 }
 

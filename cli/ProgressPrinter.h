@@ -14,7 +14,7 @@ class ProgressPrinter : public UpdateObserver {
 public:
     explicit ProgressPrinter(Console& console);
 
-    void statusChanged(std::string_view status) override;
+    void statusChanged(const MessageText& status) override;
     void blocksWritten(std::uint32_t sent, std::uint32_t total) override;
 
 private:

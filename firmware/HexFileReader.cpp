@@ -12,7 +12,6 @@
 #include <system_error>
 #include <vector>
 
-#include "CountText.h"
 #include "Sha256.h"
 #include "SystemReason.h"
 
@@ -61,14 +60,48 @@ std::string describeCharacter(char c) {
     return "0x" + hexText(byte, 2);
 }
 
-std::string notADigit(std::string_view line, std::size_t i) {
-    if (line[i] == ':') return "second ':' in the line, at column " + std::to_string(i + 1);
-    return "character " + describeCharacter(line[i]) + " at column " + std::to_string(i + 1) + " is not a hex digit";
+// What the reader says of a file, for both front ends; the window translates them.
+constexpr MessageText kNoColon = ORVANTA_TEXT("reader", "line does not begin with ':'");
+constexpr MessageText kSecondColon = ORVANTA_TEXT("reader", "second ':' in the line, at column %1");
+constexpr MessageText kNotADigit = ORVANTA_TEXT("reader", "character %1 at column %2 is not a hex digit");
+constexpr MessageText kTooShort = ORVANTA_TEXT("reader", "record too short");
+constexpr MessageText kShorterThanLength = ORVANTA_TEXT("reader", "record shorter than its length field says");
+constexpr MessageText kLongerThanLength = ORVANTA_TEXT("reader", "record longer than its length field says");
+constexpr MessageText kChecksum = ORVANTA_TEXT("reader", "checksum mismatch");
+constexpr MessageText kCrossesSegment = ORVANTA_TEXT("reader", "data record crosses the end of its 64 KiB segment");
+constexpr MessageText kEndHoldsData = ORVANTA_TEXT("reader", "end-of-file record holds data");
+constexpr MessageText kAddressLength = ORVANTA_TEXT("reader", "address record of type 0%1 must hold 2 data bytes");
+constexpr MessageText kStartLength = ORVANTA_TEXT("reader", "start address record of type 0%1 must hold 4 data bytes");
+constexpr MessageText kUnknownType = ORVANTA_TEXT("reader", "unknown record type %1");
+constexpr MessageText kEmpty = ORVANTA_TEXT("reader", "file is empty");
+constexpr MessageText kNoDataRecords = ORVANTA_TEXT("reader", "no data records");
+constexpr MessageText kNoDataInImage = ORVANTA_TEXT("reader", "no data inside the 1 MiB image");
+constexpr MessageText kDirectory = ORVANTA_TEXT("reader", "is a directory");
+constexpr MessageText kCannotOpen = ORVANTA_TEXT("reader", "cannot open file: %1");
+constexpr MessageText kCannotRead = ORVANTA_TEXT("reader", "cannot read file: %1");
+constexpr MessageText kOverwrites = ORVANTA_COUNTED_TEXT("reader", "line %1 overwrites %n bytes at %2 written by line %3",
+                                                         "line %1 overwrites %n byte at %2 written by line %3");
+constexpr MessageText kOverwritesUnknown =
+    ORVANTA_COUNTED_TEXT("reader", "line %1 overwrites %n bytes at %2 written by an earlier line",
+                         "line %1 overwrites %n byte at %2 written by an earlier line");
+constexpr MessageText kMoreOverwrites = ORVANTA_COUNTED_TEXT("reader", "%n more lines overwrite data of earlier lines",
+                                                             "%n more line overwrites data of earlier lines");
+constexpr MessageText kNoEndOfFile = ORVANTA_TEXT("reader", "no end-of-file record: the file may be cut short");
+constexpr MessageText kTrailingLines =
+    ORVANTA_COUNTED_TEXT("reader", "%n lines after the end-of-file record were not read",
+                         "%n line after the end-of-file record was not read");
+constexpr MessageText kManyTrailingLines =
+    ORVANTA_COUNTED_TEXT("reader", "more than %n lines after the end-of-file record were not read",
+                         "more than %n line after the end-of-file record was not read");
+
+Message notADigit(std::string_view line, std::size_t i) {
+    if (line[i] == ':') return message(kSecondColon, {std::to_string(i + 1)});
+    return message(kNotADigit, {describeCharacter(line[i]), std::to_string(i + 1)});
 }
 
 // Decodes one line into `record` in a single pass; the reason it is not a record otherwise.
-std::string decodeLine(std::string_view line, HexRecord& record) {
-    if (line.empty() || line.front() != ':') return "line does not begin with ':'";
+Message decodeLine(std::string_view line, HexRecord& record) {
+    if (line.empty() || line.front() != ':') return message(kNoColon);
     const char* const digits = line.data() + 1;
     const std::size_t digitCount = line.size() - 1;
     const std::size_t pairs = std::min(digitCount / 2, record.bytes.size());
@@ -85,10 +118,10 @@ std::string decodeLine(std::string_view line, HexRecord& record) {
             if (digitValue(line[i]) > 15) return notADigit(line, i);
         }
     }
-    if (line.size() < kMinRecordChars) return "record too short";
+    if (line.size() < kMinRecordChars) return message(kTooShort);
     const std::size_t expected = kMinRecordChars + 2 * std::size_t{record.length()};
-    if (line.size() < expected) return "record shorter than its length field says";
-    if (line.size() > expected) return "record longer than its length field says";
+    if (line.size() < expected) return message(kShorterThanLength);
+    if (line.size() > expected) return message(kLongerThanLength);
     return {};
 }
 
@@ -169,35 +202,35 @@ std::size_t HexFileReader::skipTrailingText(std::string_view text, std::size_t p
 void HexFileReader::readLine(std::string_view line) {
     ++line_;
     if (line.empty()) return;
-    if (std::string reason = decodeLine(line, record_); !reason.empty()) return fail(std::move(reason));
+    if (Message reason = decodeLine(line, record_); !reason.empty()) return fail(std::move(reason));
     readRecord(record_);
 }
 
 void HexFileReader::readRecord(const HexRecord& record) {
     if (!verifyRecord(record)) {
         writeRecordLine(record, false);
-        return fail("checksum mismatch");
+        return fail(message(kChecksum));
     }
     switch (static_cast<RecordType>(record.type())) {
         case RecordType::Data:
             // The format wraps such a record round to the segment's start, other tools carry it
             // on: either way some bytes land where their author may not have meant them.
             if (segmented_ && record.address() + std::uint64_t{record.length()} > kSegmentSize) {
-                return fail("data record crosses the end of its 64 KiB segment");
+                return fail(message(kCrossesSegment));
             }
             writeRecordLine(record, true);
             sawDataRecord_ = true;
             storeRecord(record);
             break;
         case RecordType::EndOfFile:
-            if (record.length() != 0) return fail("end-of-file record holds data");
+            if (record.length() != 0) return fail(message(kEndHoldsData));
             writeRecordLine(record, true);
             sawEndOfFile_ = true;  // what follows is not firmware; it is only counted
             break;
         case RecordType::ExtendedSegmentAddress:
         case RecordType::ExtendedLinearAddress: {
             if (record.length() != 2) {
-                return fail("address record of type 0" + std::to_string(record.type()) + " must hold 2 data bytes");
+                return fail(message(kAddressLength, {std::to_string(record.type())}));
             }
             writeRecordLine(record, true);
             const std::uint64_t value = (record.data()[0] << 8) | record.data()[1];
@@ -208,13 +241,12 @@ void HexFileReader::readRecord(const HexRecord& record) {
         case RecordType::StartSegmentAddress:
         case RecordType::StartLinearAddress:
             if (record.length() != 4) {
-                return fail("start address record of type 0" + std::to_string(record.type()) +
-                            " must hold 4 data bytes");
+                return fail(message(kStartLength, {std::to_string(record.type())}));
             }
             writeRecordLine(record, true);  // an entry point: nothing for the bootloader
             break;
         default:
-            return fail("unknown record type " + hexText(record.type(), 2));
+            return fail(message(kUnknownType, {hexText(record.type(), 2)}));
     }
     ++result_.records;
 }
@@ -231,9 +263,10 @@ void HexFileReader::storeRecord(const HexRecord& record) {
         const auto overwrite = overwrites_.check(image_, at, record.data(), count);
         if (overwrite.changedBytes > 0 && ++overwritingLines_ <= kNamedOverwrites) {
             const std::size_t earlier = overwrites_.lastWriterOf(overwrite.firstChanged);
-            warn("line " + std::to_string(line_) + " overwrites " + countText(overwrite.changedBytes, "byte", "bytes") +
-                 " at 0x" + hexText(overwrite.firstChanged) + " written by " +
-                 (earlier != 0 ? "line " + std::to_string(earlier) : std::string("an earlier line")));
+            const auto changed = static_cast<long long>(overwrite.changedBytes);
+            const std::string where = "0x" + hexText(overwrite.firstChanged);
+            warn(earlier != 0 ? countedMessage(kOverwrites, changed, {std::to_string(line_), where, std::to_string(earlier)})
+                              : countedMessage(kOverwritesUnknown, changed, {std::to_string(line_), where}));
         }
         image_.write(at, record.data(), count);
         overwrites_.wrote(at, count, line_);
@@ -273,20 +306,22 @@ void HexFileReader::writeRecordLine(const HexRecord& record, bool valid) {
     sink_(std::string_view(text, static_cast<std::size_t>(out - text)));
 }
 
-void HexFileReader::warn(std::string warning) {
-    if (sink_) sink_("warning: " + warning + "\n");
-    result_.warnings.push_back(std::move(warning));
+void HexFileReader::warn(Message warning) {
+    result_.warnings.push_back(warning.english());
+    if (sink_) sink_("warning: " + result_.warnings.back() + "\n");
+    result_.warningMessages.push_back(std::move(warning));
 }
 
-void HexFileReader::fail(std::string reason) {
+void HexFileReader::fail(Message reason) {
     stopped_ = true;
     result_.line = line_;
-    result_.reason = std::move(reason);
+    result_.reason = reason.english();
+    result_.failure = std::move(reason);
     failed_ = true;
     if (sink_) sink_(result_.message() + "\n");
 }
 
-void HexFileReader::failFile(std::string reason) {
+void HexFileReader::failFile(Message reason) {
     line_ = 0;
     fail(std::move(reason));
 }
@@ -294,11 +329,11 @@ void HexFileReader::failFile(std::string reason) {
 ReadResult HexFileReader::finish() {
     if (!failed_) {
         if (!sawInput_) {
-            failFile("file is empty");
+            failFile(message(kEmpty));
         } else if (!sawDataRecord_) {
-            failFile("no data records");
+            failFile(message(kNoDataRecords));
         } else if (result_.dataBytes == 0) {
-            failFile("no data inside the 1 MiB image");
+            failFile(message(kNoDataInImage));
         }
     }
     if (failed_) {
@@ -307,18 +342,16 @@ ReadResult HexFileReader::finish() {
         ReadResult failure;
         failure.line = result_.line;
         failure.reason = result_.reason;
+        failure.failure = result_.failure;
         return failure;
     }
     if (overwritingLines_ > kNamedOverwrites) {
-        warn(countText(overwritingLines_ - kNamedOverwrites, "more line overwrites", "more lines overwrite") +
-             " data of earlier lines");
+        warn(countedMessage(kMoreOverwrites, static_cast<long long>(overwritingLines_ - kNamedOverwrites)));
     }
-    if (!sawEndOfFile_) warn("no end-of-file record: the file may be cut short");
+    if (!sawEndOfFile_) warn(message(kNoEndOfFile));
     if (trailingLines_ > 0) {
         const bool cut = trailingBytes_ >= kTrailingTextLimit;
-        warn(std::string(cut ? "more than " : "") +
-             countText(trailingLines_, "line after the end-of-file record was", "lines after the end-of-file record were") +
-             " not read");
+        warn(countedMessage(cut ? kManyTrailingLines : kTrailingLines, static_cast<long long>(trailingLines_)));
     }
     result_.ok = true;
     result_.highestAddress = static_cast<std::uint32_t>(result_.imageTopAddress - 1);
@@ -351,7 +384,7 @@ ReadResult ParseFirmwarePieces(const ReadPiece& read, std::size_t pieceSize, Fir
     const std::size_t capacity = pieceSize + HexFileReader::kMaxLineLength + 1;
     const auto buffer = std::make_unique_for_overwrite<char[]>(capacity);
     std::size_t held = 0;
-    std::string error;
+    Message error;
     bool readToEnd = false;
     while (!reader.stopped()) {
         const std::ptrdiff_t got = read(buffer.get() + held, std::min(pieceSize, capacity - held), error);
@@ -393,7 +426,7 @@ ReadResult ParseFirmwareText(std::string_view text, FirmwareImage& image, const 
     }
     std::size_t offset = 0;
     return ParseFirmwarePieces(
-        [&](char* out, std::size_t capacity, std::string&) {
+        [&](char* out, std::size_t capacity, Message&) {
             const std::size_t count = std::min(capacity, text.size() - offset);
             std::memcpy(out, text.data() + offset, count);
             offset += count;
@@ -417,19 +450,19 @@ ReadResult ParseFirmware(const std::filesystem::path& path, FirmwareImage& image
     if (file.fd < 0 || isDirectory) {
         HexFileReader reader(image, sink);
         if (stop.requested()) {
-            reader.failFile(std::string(kReadingStopped));
+            reader.failFile(message(kReadingStopped));
         } else {
-            reader.failFile(isDirectory ? "is a directory" : "cannot open file: " + systemReason(openError));
+            reader.failFile(isDirectory ? message(kDirectory) : message(kCannotOpen, {systemReason(openError)}));
         }
         return reader.finish();
     }
     // Plain reads, never a mapping: a file that shrinks meanwhile then only ends early.
     return ParseFirmwarePieces(
-        [&](char* out, std::size_t capacity, std::string& error) -> std::ptrdiff_t {
+        [&](char* out, std::size_t capacity, Message& error) -> std::ptrdiff_t {
             ssize_t got = -1;
             while (!stop.requested() && (got = ::read(file.fd, out, capacity)) < 0 && interrupted(errno)) {
             }
-            if (got < 0) error = stop.requested() ? std::string(kReadingStopped) : "cannot read file: " + systemReason(errno);
+            if (got < 0) error = stop.requested() ? message(kReadingStopped) : message(kCannotRead, {systemReason(errno)});
             return got;
         },
         kReadPieceSize, image, sink, S_ISREG(status.st_mode));

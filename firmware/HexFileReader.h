@@ -9,6 +9,7 @@
 #include "DiagnosticSink.h"
 #include "FirmwareImage.h"
 #include "HexRecord.h"
+#include "Message.h"
 #include "OverwriteTracker.h"
 #include "ReadResult.h"
 #include "StopCondition.h"
@@ -24,11 +25,11 @@ namespace orvanta {
 ReadResult ParseFirmware(const std::filesystem::path& path, FirmwareImage& image,
                          const DiagnosticSink& sink = {}, StopCondition stop = {});
 
-inline constexpr std::string_view kReadingStopped = "the reading was stopped";
+inline constexpr MessageText kReadingStopped = ORVANTA_TEXT("reader", "the reading was stopped");
 
 // Fills `buffer` with up to `capacity` bytes of input and returns their count: 0 at the end of
 // the input, -1 on a read error, with its reason in `error`.
-using ReadPiece = std::function<std::ptrdiff_t(char* buffer, std::size_t capacity, std::string& error)>;
+using ReadPiece = std::function<std::ptrdiff_t(char* buffer, std::size_t capacity, Message& error)>;
 
 // The same over input that `read` gives, in pieces of at most `pieceSize` bytes. With
 // `boundedInput` (a regular file, say), input that the reading does not need is still read, for
@@ -62,7 +63,7 @@ public:
     bool failed() const { return failed_; }
 
     // Fails the reading for a reason that concerns the whole file, such as a read error.
-    void failFile(std::string reason);
+    void failFile(Message reason);
 
     ReadResult finish();
 
@@ -74,8 +75,8 @@ private:
     std::size_t skipTrailingText(std::string_view text, std::size_t pos);
     std::size_t afterLineEnd(std::string_view text, std::size_t end, bool endOfInput);
     void writeRecordLine(const HexRecord& record, bool valid);
-    void warn(std::string warning);
-    void fail(std::string reason);
+    void warn(Message warning);
+    void fail(Message reason);
 
     FirmwareImage& image_;
     DiagnosticSink sink_;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "Message.h"
+
 namespace orvanta {
 
 // The outcome of reading one firmware file. On failure the image is empty and the top is 0.
@@ -14,9 +16,11 @@ struct ReadResult {
     // One past the highest image offset that a data record wrote.
     std::int32_t imageTopAddress = 0;
 
-    // Failure: the 1-based line it was found on (0 when it concerns the whole file) and why.
+    // Failure: the 1-based line it was found on (0 when it concerns the whole file) and why,
+    // in English and as a sentence to translate.
     std::size_t line = 0;
     std::string reason;
+    Message failure;
 
     std::size_t records = 0;    // records read, of every type
     std::size_t dataBytes = 0;  // data bytes stored in the image
@@ -27,8 +31,10 @@ struct ReadResult {
     std::size_t bytesLeftOut = 0;
     std::uint64_t firstLeftOutAddress = 0;
 
-    // What read but looks wrong: a file cut short, text after its end, data written twice.
+    // What read but looks wrong: a file cut short, text after its end, data written twice; in
+    // English and as sentences to translate.
     std::vector<std::string> warnings;
+    std::vector<Message> warningMessages;
 
     // The SHA-256 of the file's bytes, as sha256sum prints it. Empty when the reading failed, or
     // when it ended before the end of a file that is not a regular one (endless text after the

@@ -27,6 +27,7 @@
 #include <mutex>
 
 #include "AppDelegate.h"
+#include "UpdaterWindow.h"
 #include "StopSignalWatcher.h"
 #include "bootloader/DeviceLock.h"
 #include "tests/sim/SimulatedBootloader.h"

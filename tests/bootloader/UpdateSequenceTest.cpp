@@ -15,7 +15,7 @@ namespace {
 struct RecordingObserver : UpdateObserver {
     std::vector<std::string> statuses;
     std::uint32_t lastSent = 0, total = 0;
-    void statusChanged(std::string_view status) override { statuses.emplace_back(status); }
+    void statusChanged(const MessageText& status) override { statuses.emplace_back(status.text); }
     void blocksWritten(std::uint32_t sent, std::uint32_t all) override {
         lastSent = sent;
         total = all;

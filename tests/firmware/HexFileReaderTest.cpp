@@ -327,7 +327,7 @@ TEST(HexFileReader, EndlessTextAfterTheEndIsNotReadToItsEnd) {
     const std::string head = joinLines({dataRecord(0x2800, {1}), kEndOfFile});
     FirmwareImage image;
     const auto result = ParseFirmwarePieces(
-        [&](char* out, std::size_t capacity, std::string&) {
+        [&](char* out, std::size_t capacity, Message&) {
             const std::string_view text = offered == 0 ? std::string_view(head) : std::string_view("more junk\n");
             const std::size_t count = std::min(capacity, text.size());
             std::memcpy(out, text.data(), count);
@@ -583,7 +583,7 @@ TEST(HexFileReader, FileTruncatedDuringTheReading) {
         int pieces = 0;
         FirmwareImage image;
         const auto result = ParseFirmwarePieces(
-            [&](char* out, std::size_t capacity, std::string&) -> std::ptrdiff_t {
+            [&](char* out, std::size_t capacity, Message&) -> std::ptrdiff_t {
                 if (pieces++ == 1) {
                     EXPECT_EQ(::truncate(file.string().c_str(), static_cast<off_t>(c.cutTo)), 0);
                 }
