@@ -35,7 +35,7 @@ constexpr int kStatusBarMessageMs = 10000;
 
 const QString kLastFolderKey = QStringLiteral("lastFolder");
 
-constexpr MessageText kNothingToWrite = ORVANTA_TEXT("AppDelegate", "nothing to write: no data at or above %1");
+constexpr MessageText kNothingToWrite = ORVANTA_TEXT("orvanta::AppDelegate", "nothing to write: no data at or above %1");
 
 // "nothing to write: no data at or above 0x2800"
 Message nothingToWrite() {
@@ -406,6 +406,8 @@ void AppDelegate::showUpdateOutcome(const UpdateResult& result) {
         setStatus(tr("Bootloader not found ..."));
         ui_.textStatus->setToolTip(tooltipFor(result.lookup));
     } else {
+        // Another updater has it: it is there, and kept open for the plainer actions.
+        if (busy) searchOrvantaUSB();
         const QString reason = translated(result.why);
         setStatus(result.firmwareErased
                       ? tr("Update failed ... %1: the Orvanta holds an incomplete firmware, run the update again").arg(reason)

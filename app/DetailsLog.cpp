@@ -16,15 +16,19 @@ QString joined(const std::deque<QString>& lines) {
     return list.join(QLatin1Char('\n'));
 }
 
-bool atBottom(const QPlainTextEdit* view) {
-    const QScrollBar* bar = view->verticalScrollBar();
-    return bar->value() >= bar->maximum();
-}
-
 }  // namespace
 
 DetailsLog::DetailsLog(QPlainTextEdit* view, QObject* parent) : QObject(parent), view_(view) {
     view_->setMaximumBlockCount(kMaxLines);
+    // Following the bottom survives what moves it: more lines, and a horizontal scroll bar that
+    // appears for a long one and takes a row of the view.
+    QScrollBar* rows = view_->verticalScrollBar();
+    connect(rows, &QScrollBar::rangeChanged, this, [this](int, int maximum) {
+        if (shown_ && following_) view_->verticalScrollBar()->setValue(maximum);
+    });
+    connect(rows, &QScrollBar::valueChanged, this, [this](int value) {
+        if (shown_ && !refilling_) following_ = value >= view_->verticalScrollBar()->maximum();
+    });
     // A read-only pane whose focus shows, so that keyboard users see where Shift+arrows select.
     view_->setStyleSheet(QStringLiteral("QPlainTextEdit:focus { border: 2px solid palette(highlight); }"));
 }
@@ -66,36 +70,30 @@ void DetailsLog::takePending() {
         }
     }
     if (!shown_ || added.isEmpty()) return;  // laid out when the pane opens
-    following_ = atBottom(view_);
-    const int column = view_->horizontalScrollBar()->value();
-    const int row = view_->verticalScrollBar()->value();
+    // The pane follows while its view is at the bottom, and stays where the user scrolled to.
     view_->appendPlainText(added.join(QLatin1Char('\n')));
-    view_->horizontalScrollBar()->setValue(column);
-    QScrollBar* rows = view_->verticalScrollBar();
-    rows->setValue(following_ ? rows->maximum() : row);
 }
 
 void DetailsLog::setShown(bool shown) {
     if (shown == shown_) return;
-    if (!shown) following_ = atBottom(view_);
     shown_ = shown;
     if (!shown) return;
+    refilling_ = true;
     view_->setPlainText(joined(lines_));
+    refilling_ = false;
     scrollOnShow();
 }
 
 void DetailsLog::scrollOnShow() {
-    view_->horizontalScrollBar()->setValue(0);
     const long long failing = failureLine_ - firstLine_;
     if (failureLine_ >= 0 && failing >= 0 && failing < static_cast<long long>(lines_.size())) {
-        QTextCursor cursor(view_->document()->findBlockByNumber(static_cast<int>(failing)));
-        view_->setTextCursor(cursor);
+        following_ = false;
+        view_->setTextCursor(QTextCursor(view_->document()->findBlockByNumber(static_cast<int>(failing))));
         view_->centerCursor();
-        view_->horizontalScrollBar()->setValue(0);
-        return;
+    } else if (following_) {
+        view_->verticalScrollBar()->setValue(view_->verticalScrollBar()->maximum());
     }
-    QScrollBar* rows = view_->verticalScrollBar();
-    if (following_) rows->setValue(rows->maximum());
+    view_->horizontalScrollBar()->setValue(0);
 }
 
 void DetailsLog::markFailure() {

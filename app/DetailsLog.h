@@ -55,7 +55,8 @@ private:
     long long firstLine_ = 0;           // the number of lines_.front() among all lines written
     long long failureLine_ = -1;        // the failing file's line, or -1
     bool shown_ = false;
-    bool following_ = true;             // the view was at the bottom when last looked at
+    bool following_ = true;             // the view is at the bottom, and stays there
+    bool refilling_ = false;            // the pane is being filled anew: its scrolling is not the user's
 };
 
 }  // namespace orvanta

@@ -1,162 +1,50 @@
-#include <QAction>
+// The window's actions: the search, the firmware file, the update and the plainer device actions.
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QDesktopServices>
-#include <QDir>
 #include <QFrame>
-#include <QLabel>
-#include <QLineEdit>
-#include <QMainWindow>
-#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProgressBar>
-#include <QRegularExpression>
 #include <QProcess>
-#include <QPushButton>
-#include <QApplication>
-#include <QFile>
-#include <QKeyEvent>
 #include <QSignalSpy>
-#include <QStatusBar>
-#include <QTemporaryDir>
-#include <QTest>
 #include <QUrl>
-#include <atomic>
 #include <csignal>
-#include <fstream>
-#include <mutex>
 
-#include "AppDelegate.h"
-#include "UpdaterWindow.h"
 #include "StopSignalWatcher.h"
 #include "bootloader/DeviceLock.h"
-#include "tests/sim/SimulatedBootloader.h"
-#include "tests/support/HexText.h"
+#include "tests/app/WindowFixture.h"
 
 using namespace orvanta;
 
 namespace {
 
-// A small good firmware: 200 bytes from 0x2800, four blocks.
-std::string goodFirmware() {
-    std::vector<std::string> lines;
-    for (std::uint16_t offset = 0; offset < 200; offset += 20) {
-        lines.push_back(test::dataRecord(static_cast<std::uint16_t>(0x2800 + offset),
-                                         test::bytesFrom(static_cast<std::uint8_t>(offset), 20)));
-    }
-    lines.push_back(test::kEndOfFile);
-    return test::joinLines(lines);
-}
-
-// Lets a test hold an update inside one of its pauses.
-struct PauseGate {
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool closed = false;
-    int waiting = 0;
-
-    void pass() {
-        std::unique_lock lock(mutex);
-        ++waiting;
-        changed.notify_all();
-        changed.wait(lock, [this] { return !closed; });
-        --waiting;
-    }
-    void open() {
-        std::lock_guard lock(mutex);
-        closed = false;
-        changed.notify_all();
-    }
-    bool somebodyWaits() {
-        std::lock_guard lock(mutex);
-        return waiting > 0;
-    }
-};
+enum class Failure { NoReply, StatusZero, Unplugged, AnotherDevice, GoneWhileWriting };
 
 }  // namespace
 
-class AppDelegateTest : public QObject {
+Q_DECLARE_METATYPE(Failure)
+
+class AppDelegateTest : public QObject, public test::WindowFixture {
     Q_OBJECT
 
 public slots:
     void openUrl(const QUrl& url) { openedUrls.append(url); }
 
 private:
-    std::unique_ptr<AppDelegate> delegate;
-    QTemporaryDir folder;
-    QString chosenFile;  // what the injected dialog returns; empty: cancelled
-    std::mutex diagnosticsMutex;
-    std::string diagnosticsText;
-    std::vector<std::chrono::milliseconds> pauses;
-    PauseGate gate;          // holds an update in its pauses
-    PauseGate transferGate;  // holds it inside a block's send
     QList<QUrl> openedUrls;
 
-    QString writeFile(const QString& name, const std::string& content) {
-        const QString path = folder.filePath(name);
-        std::ofstream(path.toStdString(), std::ios::binary) << content;
-        return path;
-    }
-
-    std::string diagnostics() {
-        std::lock_guard lock(diagnosticsMutex);
-        return diagnosticsText;
-    }
-
-    void launch(std::chrono::milliseconds poll = std::chrono::milliseconds(0)) {
-        AppServices services;
-        services.chooseFirmwareFile = [this](QWidget*) { return chosenFile; };
-        services.chooseDetailsFile = [this](QWidget*) { return folder.filePath("details.txt"); };
-        services.pause = [this](std::chrono::milliseconds duration) {
-            pauses.push_back(duration);
-            gate.pass();
-        };
-        services.diagnostics = [this](std::string_view text) {
-            std::lock_guard lock(diagnosticsMutex);
-            diagnosticsText.append(text);
-        };
-        services.devicePollInterval = poll;
-        delegate = std::make_unique<AppDelegate>(services);
-        delegate->window()->show();
-        delegate->applicationDidFinishLaunching();
-    }
-
-    template <typename T>
-    T* control(const char* name) {
-        return delegate->window()->findChild<T*>(QString::fromLatin1(name));
-    }
-    QString image(const char* name) { return control<QLabel>(name)->accessibleDescription(); }
-    QString status() { return control<QLabel>("textStatus")->text(); }
-    bool updateEnabled() { return control<QPushButton>("btnUpdateFirmware")->isEnabled(); }
-
-    void openFile(const QString& path) {
-        chosenFile = path;
-        delegate->OpenHexFile();
-        QTRY_VERIFY(!delegate->isBusy());
-    }
-
-    void update() {
-        delegate->UpdateOrvanta();
-        QTRY_VERIFY_WITH_TIMEOUT(!delegate->isBusy(), 10000);
-        QCoreApplication::processEvents();  // the last queued status
+    QStringList statuses(const QSignalSpy& spy) {
+        QStringList shown;
+        for (const auto& call : spy) shown << call.at(0).toString();
+        return shown;
     }
 
 private slots:
     void init() {
-        sim::reset();
-        QVERIFY(folder.isValid());
-        chosenFile.clear();
-        diagnosticsText.clear();
-        pauses.clear();
+        reset();
         openedUrls.clear();
     }
-
-    void cleanup() {
-        gate.open();
-        transferGate.open();
-        delegate.reset();
-        QCOMPARE(sim::openHandles(), 0);
-    }
+    void cleanup() { tearDown(); }
 
     void launchWithoutDevice() {
         launch();
@@ -195,14 +83,14 @@ private slots:
         QFETCH(bool, device);
         if (device) sim::attach();
         launch();
-        openFile(writeFile("f.hex", goodFile ? goodFirmware() : std::string(":0228100005060B\n")));
+        openFile(writeFile("f.hex", goodFile ? test::goodFirmware() : std::string(":0228100005060B\n")));
         QCOMPARE(image("imgFirmwareOK"), goodFile ? QString("ok") : QString("nok"));
         QCOMPARE(updateEnabled(), goodFile && device);
     }
 
     void fileReadBeforeTheBootloaderAppears() {
         launch();
-        openFile(writeFile("good.hex", goodFirmware()));
+        openFile(writeFile("good.hex", test::goodFirmware()));
         QVERIFY(!updateEnabled());
         sim::attach();
         delegate->searchOrvantaUSB();
@@ -211,41 +99,42 @@ private slots:
 
     void pathIndicator() {
         launch();
-        QCOMPARE(control<QFrame>("FilenamePic")->accessibleDescription(), QString("neutral"));
+        auto* square = control<QFrame>("FilenamePic");
+        QCOMPARE(square->accessibleDescription(), QString("neutral"));
         auto* box = control<QLineEdit>("FilenameBox");
         QTest::keyClicks(box, "abc");
         QCOMPARE(diagnostics(), std::string("-->Filename changed observer added\n-->Filename changed raised"
                                             "-->Filename changed raised-->Filename changed raised"));
-        QCOMPARE(control<QFrame>("FilenamePic")->accessibleDescription(), QString("red"));
+        QCOMPARE(square->accessibleDescription(), QString("red"));
+        QCOMPARE(square->accessibleName(), QString("Path does not exist"));
 
         box->clear();
         QTest::keyClicks(box, folder.path());  // a folder counts as existing
-        QCOMPARE(control<QFrame>("FilenamePic")->accessibleDescription(), QString("green"));
-        QCOMPARE(control<QFrame>("FilenamePic")->palette().color(QPalette::Window), QColor(Qt::green));
+        QCOMPARE(square->accessibleDescription(), QString("green"));
+        QCOMPARE(square->accessibleName(), QString("Path exists"));
+        QCOMPARE(square->palette().color(QPalette::Window), QColor(Qt::green));
 
         // Written by the program: recoloured, but not reported as the user's edit.
         const auto before = diagnostics();
         box->setText("/nonexistent");
         QCOMPARE(diagnostics(), before);
-        QCOMPARE(control<QFrame>("FilenamePic")->accessibleDescription(), QString("red"));
-        openFile(writeFile("opened.hex", goodFirmware()));
-        QCOMPARE(control<QFrame>("FilenamePic")->accessibleDescription(), QString("green"));
+        QCOMPARE(square->accessibleDescription(), QString("red"));
+        openFile(writeFile("opened.hex", test::goodFirmware()));
+        QCOMPARE(square->accessibleDescription(), QString("green"));
 
         // Neutral, and no box, only while the field is empty.
         box->clear();
-        QCOMPARE(control<QFrame>("FilenamePic")->accessibleDescription(), QString("neutral"));
-        QCOMPARE(control<QFrame>("FilenamePic")->frameShape(), QFrame::NoFrame);
+        QCOMPARE(square->accessibleDescription(), QString("neutral"));
+        QCOMPARE(square->frameShape(), QFrame::NoFrame);
     }
 
     void openingFiles() {
         sim::attach();
         launch();
-        QSignalSpy statuses(delegate.get(), &AppDelegate::statusChanged);
-        const QString good = writeFile("good.hex", goodFirmware());
+        QSignalSpy spy(delegate.get(), &AppDelegate::statusChanged);
+        const QString good = writeFile("good.hex", test::goodFirmware());
         openFile(good);
-        QCOMPARE(statuses.size(), 2);
-        QCOMPARE(statuses.at(0).at(0).toString(), QString("Reading firmware file ..."));
-        QCOMPARE(status(), QString("Firmware opened successfully ..."));
+        QCOMPARE(statuses(spy), QStringList({"Reading firmware file ...", "Firmware opened successfully ..."}));
         QCOMPARE(control<QLineEdit>("FilenameBox")->text(), good);
         QVERIFY(updateEnabled());
         QVERIFY(diagnostics().find("-->Loading Hex-File\nData length 14 at address 002800:") != std::string::npos);
@@ -253,6 +142,7 @@ private slots:
         openFile(writeFile("corrupt.hex", test::joinLines({test::dataRecord(0x2800, {1}), ":0228100005060B"})));
         QCOMPARE(status(), QString("Firmware file corrupt ..."));
         QCOMPARE(image("imgFirmwareOK"), QString("nok"));
+        QCOMPARE(control<QLabel>("labelFirmwareOK")->accessibleDescription(), QString("line 2: checksum mismatch"));
         QVERIFY(!updateEnabled());
         QVERIFY(diagnostics().find("line 2: checksum mismatch\n") != std::string::npos);
 
@@ -263,198 +153,165 @@ private slots:
 
         openFile(writeFile("low.hex", test::joinLines({test::dataRecord(0x0100, {1, 2})})));
         QCOMPARE(status(), QString("Firmware file corrupt ..."));
+        QCOMPARE(control<QLabel>("labelFirmwareOK")->accessibleDescription(),
+                 QString("nothing to write: no data at or above 0x2800"));
 
-        // A file that reads with a warning says so after the verdict.
+        // A file that reads with a warning: the warning is in the summary, not repeated here.
         openFile(writeFile("cut.hex", test::joinLines({test::dataRecord(0x2800, {1, 2})})));
-        QCOMPARE(status(), QString("Firmware opened successfully ... Note: no end-of-file record: the file may be cut short."));
+        QCOMPARE(status(), QString("Firmware opened successfully ..."));
+        QVERIFY(control<QLabel>("textSummary")->text().contains("Warning: no end-of-file record"));
         QVERIFY(updateEnabled());
 
         openFile(good);
         const QString pathBefore = control<QLineEdit>("FilenameBox")->text();
-        statuses.clear();
+        spy.clear();
         openFile(QString());  // cancelled
-        QCOMPARE(statuses.size(), 0);
+        QCOMPARE(spy.size(), 0);
         QCOMPARE(control<QLineEdit>("FilenameBox")->text(), pathBefore);
         QVERIFY(updateEnabled());
     }
 
-    // A good reading of the path leaves the window as it is; a failed one shows the file as not valid.
+    // From the moment the path field names another file than the one read, that file is not
+    // ready: what the window shows is what it would write.
+    void thePathShownIsTheFileWritten() {
+        sim::attach();
+        launch();
+        const QString first = writeFile("first.hex", test::goodFirmware());
+        const QString second = writeFile("second.hex", test::joinLines({test::dataRecord(0x2800, {9, 9, 9}), test::kEndOfFile}));
+        openFile(first);
+        auto* box = control<QLineEdit>("FilenameBox");
+        auto* summary = control<QLabel>("textSummary");
+        QVERIFY(updateEnabled());
+
+        box->selectAll();
+        QTest::keyClicks(box, second);
+        QCOMPARE(image("imgFirmwareOK"), QString("nok"));
+        QVERIFY(!summary->isVisibleTo(delegate->window()));
+        QVERIFY(!updateEnabled());
+        QVERIFY(!control<QAction>("actionUpdateOrvanta")->isEnabled());
+        QCOMPARE(statusBar(), "Press Enter to read " + second);
+        QCOMPARE(control<QFrame>("FilenamePic")->accessibleDescription(), QString("green"));  // it exists
+        QVERIFY(diagnostics().find("-->Filename changed raised") != std::string::npos);
+        update();  // refused: nothing is written
+        QCOMPARE(sim::device().erases, 0);
+
+        // The exact path that was read makes it ready again.
+        box->selectAll();
+        QTest::keyClicks(box, first);
+        QCOMPARE(image("imgFirmwareOK"), QString("ok"));
+        QVERIFY(summary->isVisibleTo(delegate->window()));
+        QVERIFY(updateEnabled());
+        QCOMPARE(statusBar(), QString());
+
+        // Enter reads the other one, and then that one is written.
+        box->selectAll();
+        QTest::keyClicks(box, second);
+        QTest::keyClick(box, Qt::Key_Return);
+        QTRY_VERIFY(!delegate->isBusy());
+        QVERIFY(updateEnabled());
+        update();
+        QCOMPARE(status(), QString("Update done ..."));
+        QCOMPARE(sim::device().flash[0x2800], 9);
+    }
+
+    // Read Path Again replaces the summary, and the file it read is the one an update writes.
     void readingThePathAgain() {
         sim::attach();
         launch();
-        const QString good = writeFile("good.hex", goodFirmware());
+        const QString good = writeFile("good.hex", test::goodFirmware());
         openFile(good);
-        QSignalSpy statuses(delegate.get(), &AppDelegate::statusChanged);
+        QSignalSpy spy(delegate.get(), &AppDelegate::statusChanged);
         delegate->ParseHexFile();
         QTRY_VERIFY(!delegate->isBusy());
-        QCOMPARE(statuses.size(), 0);
+        QCOMPARE(spy.size(), 0);  // the status line stays as it is
         QCOMPARE(image("imgFirmwareOK"), QString("ok"));
         QVERIFY(updateEnabled());
 
         auto* box = control<QLineEdit>("FilenameBox");
-        box->clear();
+        auto* summary = control<QLabel>("textSummary");
+        const QString other = writeFile("other.hex", test::joinLines({test::dataRecord(0x2800, {7, 7}), test::kEndOfFile}));
+        box->selectAll();
+        QTest::keyClicks(box, other);
+        delegate->ParseHexFile();
+        QTRY_VERIFY(!delegate->isBusy());
+        QVERIFY(summary->text().startsWith("2 records, 2 data bytes from 0x002800 to 0x002801."));
+        QVERIFY(summary->isVisibleTo(delegate->window()));
+        QVERIFY(updateEnabled());
+
+        box->selectAll();
         QTest::keyClicks(box, folder.filePath("typed.hex"));
         const auto before = diagnostics();
         delegate->ParseHexFile();
         QTRY_VERIFY(!delegate->isBusy());
         QCOMPARE(diagnostics().substr(before.size()),
                  std::string("-->Loading Hex-File\ncannot open file: No such file or directory\n"));
-        QCOMPARE(statuses.size(), 0);
+        QCOMPARE(spy.size(), 0);
         QCOMPARE(image("imgFirmwareOK"), QString("nok"));
+        QVERIFY(!summary->isVisibleTo(delegate->window()));
         QVERIFY(!updateEnabled());
         update();
         QCOMPARE(sim::device().erases, 0);
     }
 
-    void progressDuringAnUpdate() {
-        sim::attach();
-        launch();
-        openFile(writeFile("good.hex", goodFirmware()));
-        gate.closed = true;
-        delegate->UpdateOrvanta();
-        QTRY_VERIFY(gate.somebodyWaits());  // the pause after the erase: waiting, no measure
-        auto* bar = control<QProgressBar>("barProgressIndicator");
-        QTRY_COMPARE(bar->maximum(), 0);
-
-        // Held while the second block goes out: the bar counts the blocks written.
-        transferGate.closed = true;
-        sim::onWrite([this](long writes) {
-            if (writes == 4) transferGate.pass();  // the status request, the erase, two blocks
-        });
-        gate.open();
-        QTRY_VERIFY(transferGate.somebodyWaits());
-        QTRY_COMPARE(bar->value(), 1);
-        QCOMPARE(bar->maximum(), 4);
-        QVERIFY(control<QLabel>("textProgressTime")->text().contains(QRegularExpression("^0:0\\d elapsed, about 0:0\\d left$")));
-        transferGate.open();
-        QTRY_VERIFY_WITH_TIMEOUT(!delegate->isBusy(), 10000);
-        QCOMPARE(bar->maximum(), 1);  // stopped
-        QCOMPARE(bar->value(), 0);
-        QCOMPARE(control<QLabel>("textProgressTime")->text(), QString());
-    }
-
-    void droppedFileOpens() {
-        launch();
-        const QString good = writeFile("dropped.hex", goodFirmware());
-        QMimeData mime;
-        mime.setUrls({QUrl::fromLocalFile(good)});
-        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(delegate->window(), &enter);
-        QVERIFY(enter.isAccepted());
-        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(delegate->window(), &drop);
-        QTRY_VERIFY(!delegate->isBusy());
-        QCOMPARE(status(), QString("Firmware opened successfully ..."));
-        QCOMPARE(control<QLineEdit>("FilenameBox")->text(), good);
-    }
-
     void fullUpdate() {
         sim::attach();
         launch();
-        openFile(writeFile("good.hex", goodFirmware()));
-        QSignalSpy statuses(delegate.get(), &AppDelegate::statusChanged);
+        openFile(writeFile("good.hex", test::goodFirmware()));
+        QSignalSpy spy(delegate.get(), &AppDelegate::statusChanged);
         update();
-        QStringList shown;
-        for (const auto& call : statuses) shown << call.at(0).toString();
-        QCOMPARE(shown, QStringList({"Erasing old Firmware ...", "Writing new Firmware to Orvanta ...", "Update done ..."}));
+        QCOMPARE(statuses(spy), QStringList({"Erasing old Firmware ...", "Writing new Firmware to Orvanta ...", "Update done ..."}));
         QVERIFY(!updateEnabled());
-        QCOMPARE(pauses, (std::vector<std::chrono::milliseconds>{std::chrono::seconds(3), std::chrono::seconds(3)}));
-        const auto& flash = sim::device().flash;
+        QCOMPARE(pauses(), (std::vector<std::chrono::milliseconds>{std::chrono::seconds(3), std::chrono::seconds(3)}));
+        const auto flash = sim::device().flash;
         for (std::size_t i = 0; i < 200; ++i) QCOMPARE(flash[0x2800 + i], static_cast<std::uint8_t>(i));
         QCOMPARE(image("imgBootloaderPresent"), QString("ok"));
 
-        openFile(writeFile("again.hex", goodFirmware()));  // the rule applies again
+        openFile(writeFile("again.hex", test::goodFirmware()));  // the rule applies again
         QVERIFY(updateEnabled());
     }
 
     void updateFailures_data() {
-        QTest::addColumn<int>("failure");
+        QTest::addColumn<Failure>("failure");
         QTest::addColumn<QString>("expected");
         QTest::addColumn<bool>("bootloaderStillPresent");
-        QTest::newRow("no reply") << 0 << "Update failed ... the bootloader did not answer" << true;
-        QTest::newRow("status 0") << 1 << "Update failed ... the bootloader is not ready (status 0)" << true;
-        QTest::newRow("unplugged") << 2 << "Bootloader not found ..." << false;
-        QTest::newRow("another device") << 3 << "Bootloader not found ..." << false;
+        QTest::newRow("no reply") << Failure::NoReply << "Update failed ... the bootloader did not answer" << true;
+        QTest::newRow("status 0") << Failure::StatusZero << "Update failed ... the bootloader is not ready (status 0)" << true;
+        QTest::newRow("unplugged") << Failure::Unplugged << "Bootloader not found ..." << false;
+        QTest::newRow("another device") << Failure::AnotherDevice << "Bootloader not found ..." << false;
         QTest::newRow("gone while writing")
-            << 4 << "Update failed ... the block at 0x2870 could not be sent: the Orvanta holds an incomplete "
-                    "firmware, run the update again"
+            << Failure::GoneWhileWriting
+            << "Update failed ... the block at 0x2870 could not be sent: the Orvanta holds an incomplete firmware, run the "
+               "update again"
             << true;
     }
     void updateFailures() {
-        QFETCH(int, failure);
+        QFETCH(Failure, failure);
         QFETCH(QString, expected);
         QFETCH(bool, bootloaderStillPresent);
         sim::attach();
         launch();
-        openFile(writeFile("good.hex", goodFirmware()));
+        openFile(writeFile("good.hex", test::goodFirmware()));
         QVERIFY(updateEnabled());
         const long writes = sim::device().writes;
         switch (failure) {
-            case 0: sim::reconfigure(0, [](sim::DeviceConfig& config) { config.answersStatus = false; }); break;
-            case 1: sim::reconfigure(0, [](sim::DeviceConfig& config) { config.statusByte = 0; }); break;
-            case 2: sim::unplug(0); break;
-            case 3: sim::unplug(0); sim::attach({.productString = L"Orvanta Sensor"}); break;
-            case 4: sim::reconfigure(0, [writes](sim::DeviceConfig& config) { config.goneAfterWrites = writes + 4; }); break;
+            case Failure::NoReply: sim::reconfigure(0, [](sim::DeviceConfig& c) { c.answersStatus = false; }); break;
+            case Failure::StatusZero: sim::reconfigure(0, [](sim::DeviceConfig& c) { c.statusByte = 0; }); break;
+            case Failure::Unplugged: sim::unplug(0); break;
+            case Failure::AnotherDevice:
+                sim::unplug(0);
+                sim::attach({.productString = L"Orvanta Sensor"});
+                break;
+            case Failure::GoneWhileWriting:
+                sim::reconfigure(0, [writes](sim::DeviceConfig& c) { c.goneAfterWrites = writes + 4; });
+                break;
         }
-        QSignalSpy statuses(delegate.get(), &AppDelegate::statusChanged);
+        QSignalSpy spy(delegate.get(), &AppDelegate::statusChanged);
         update();
         QCOMPARE(status(), expected);
-        for (const auto& call : statuses) QVERIFY(call.at(0).toString() != "Update done ...");
+        QVERIFY(!statuses(spy).contains("Update done ..."));
         QCOMPARE(image("imgBootloaderPresent"), bootloaderStillPresent ? QString("ok") : QString("nok"));
         QCOMPARE(image("imgFirmwareOK"), QString("ok"));  // the file stays read
         QCOMPARE(updateEnabled(), bootloaderStillPresent);
-    }
-
-    void quittingRefusedDuringAnUpdate() {
-        sim::attach();
-        launch();
-        openFile(writeFile("good.hex", goodFirmware()));
-        gate.closed = true;
-        delegate->UpdateOrvanta();
-        QTRY_VERIFY(gate.somebodyWaits());  // held in the pause after the erase
-        QVERIFY(!control<QPushButton>("btnOpenHexFile")->isEnabled());
-        QVERIFY(control<QAction>("actionCloseApplication")->isEnabled());  // Quit explains rather than greys out
-
-        control<QAction>("actionCloseApplication")->trigger();
-        QVERIFY(delegate->window()->statusBar()->currentMessage().contains("The update must finish first"));
-        delegate->window()->statusBar()->clearMessage();
-        QVERIFY(!delegate->window()->close());
-        QVERIFY(delegate->window()->isVisible());
-        QVERIFY(delegate->window()->statusBar()->currentMessage().contains("The update must finish first"));
-
-        gate.open();
-        QTRY_VERIFY_WITH_TIMEOUT(!delegate->isBusy(), 10000);
-        QCoreApplication::processEvents();
-        QCOMPARE(status(), QString("Update done ..."));
-        QVERIFY(control<QAction>("actionCloseApplication")->isEnabled());
-    }
-
-    // SIGTERM and SIGINT ask to close: refused, with the note, while an update runs.
-    void stopSignalsDuringAnUpdate() {
-        sim::attach();
-        launch();
-        StopSignalWatcher watcher;
-        int closeRequests = 0;
-        connect(&watcher, &StopSignalWatcher::stopRequested, delegate.get(), [&] {
-            ++closeRequests;
-            delegate->CloseApplication();
-        });
-        openFile(writeFile("good.hex", goodFirmware()));
-        gate.closed = true;
-        delegate->UpdateOrvanta();
-        QTRY_VERIFY(gate.somebodyWaits());
-        for (const int signal : {SIGTERM, SIGINT}) {
-            delegate->window()->statusBar()->clearMessage();
-            ::raise(signal);
-            QTRY_VERIFY(delegate->window()->statusBar()->currentMessage().contains("The update must finish first"));
-        }
-        QCOMPARE(closeRequests, 2);
-        ::raise(SIGHUP);  // ignored: a closed terminal leaves the window alone
-        gate.open();
-        QTRY_VERIFY_WITH_TIMEOUT(!delegate->isBusy(), 10000);
-        QCoreApplication::processEvents();
-        QCOMPARE(status(), QString("Update done ..."));
-        QCOMPARE(closeRequests, 2);
     }
 
     // Another updater holds the device: nothing is sent, and the window says why.
@@ -462,9 +319,8 @@ private slots:
         sim::attach();
         launch();
         QVERIFY(image("imgBootloaderPresent") == QString("ok"));  // the search is not held up by the lock
-        openFile(writeFile("good.hex", goodFirmware()));
-        const std::string path = "sim:" + std::to_string(::getpid()) + ":0";
-        auto held = DeviceLock::acquire(path);
+        openFile(writeFile("good.hex", test::goodFirmware()));
+        auto held = DeviceLock::acquire(sim::path(0));
         QVERIFY(held.lock != nullptr);
 
         update();
@@ -472,9 +328,10 @@ private slots:
         QVERIFY(sim::device().reports.empty());
         QVERIFY(updateEnabled());
         delegate->ReadStatus();
-        QTRY_VERIFY(!delegate->isBusy());
+        waitForWork();
+        QCOMPARE(statusBar(), QString("The bootloader is busy: another update is running"));
         delegate->ResetDevice();
-        QTRY_VERIFY(!delegate->isBusy());
+        waitForWork();
         QVERIFY(sim::device().reports.empty());
 
         held.lock.reset();
@@ -482,78 +339,139 @@ private slots:
         QCOMPARE(status(), QString("Update done ..."));
     }
 
-    void plainerDeviceActions() {
-        sim::attach();
+    // Write Firmware Only erases: it asks first, then shows itself as an update does.
+    void writeFirmwareOnly() {
+        sim::attach({.serialNumber = L"SN9"});
         launch();
-        delegate->FirmwareDownload();  // no file read: must not touch the device
-        QTRY_VERIFY(!delegate->isBusy());
+        delegate->FirmwareDownload();  // no file read: the device is not touched
+        QCOMPARE(statusBar(), QString("Write Firmware Only needs a firmware file: open one first."));
         QVERIFY(sim::device().reports.empty());
 
-        delegate->ReadStatus();
-        QTRY_VERIFY(!delegate->isBusy());
-        QVERIFY(diagnostics().find("Sending status request...02 01 00 00 00 00 00 00...replyed\r\n") != std::string::npos);
-        QVERIFY(!control<QLabel>("textStatus")->isVisible());
-
-        delegate->ResetDevice();
-        QTRY_VERIFY(!delegate->isBusy());
-        QVERIFY(diagnostics().find("Sending reset command......ack\r\n") != std::string::npos);
-
-        openFile(writeFile("good.hex", goodFirmware()));
+        const QString good = writeFile("good.hex", test::goodFirmware());
+        openFile(good);
+        confirmed = false;
         delegate->FirmwareDownload();
-        QTRY_VERIFY(!delegate->isBusy());
+        QVERIFY(lastQuestion.contains(good));
+        QVERIFY(lastQuestion.contains(QString::fromStdString(sim::path(0))));
+        QCOMPARE(statusBar(), QString("Nothing was erased or written."));
+        QVERIFY(sim::device().reports.empty());
+
+        confirmed = true;
+        QSignalSpy spy(delegate.get(), &AppDelegate::statusChanged);
+        delegate->FirmwareDownload();
+        waitForWork();
+        QCOMPARE(statuses(spy), QStringList({"Erasing old Firmware ...", "Writing new Firmware to Orvanta ...", "Update done ..."}));
+        QCOMPARE(pauses(), (std::vector<std::chrono::milliseconds>{std::chrono::seconds(3)}));  // none after the transfer
         QCOMPARE(sim::device().erases, 1);
         QCOMPARE(sim::device().flash[0x2800 + 199], static_cast<std::uint8_t>(199));
+
+        // Gone after the first block: the failure is shown, not "Firmware opened successfully ...".
+        delegate->searchOrvantaUSB();
+        const long writes = sim::device().writes;
+        sim::reconfigure(0, [writes](sim::DeviceConfig& c) { c.goneAfterWrites = writes + 3; });
+        delegate->FirmwareDownload();
+        waitForWork();
+        QVERIFY(status().startsWith("Update failed ... the block at 0x2838 could not be sent"));
+        QVERIFY(control<QAction>("actionShowDetails")->isChecked());
+        QCOMPARE(control<QProgressBar>("barProgressIndicator")->maximum(), 1);  // stopped
     }
 
-    void bootloaderPluggedInAndOut() {
-        launch(std::chrono::milliseconds(10));
-        QCOMPARE(image("imgBootloaderPresent"), QString("nok"));
-        sim::attach();
-        QTRY_COMPARE(image("imgBootloaderPresent"), QString("ok"));
-        sim::unplug(0);
-        QTRY_COMPARE(image("imgBootloaderPresent"), QString("nok"));
-    }
-
-    // Several bootloaders: a chooser appears, and the work goes to the chosen one.
-    void deviceChooser() {
-        sim::attach({.serialNumber = L"FIRST"});
-        launch(std::chrono::milliseconds(10));
-        auto* chooser = control<QComboBox>("deviceChooser");
-        QVERIFY(!chooser->isVisibleTo(delegate->window()));  // one device: nothing to choose
-
-        sim::attach({.serialNumber = L"SECOND"});
-        QTRY_VERIFY(chooser->isVisibleTo(delegate->window()));
-        QCOMPARE(chooser->count(), 2);
-        QCOMPARE(chooser->itemText(1), QString::fromStdString(sim::path(1) + " (SECOND)"));
-        QCOMPARE(chooser->currentIndex(), 0);
-        chooser->setCurrentIndex(1);
-        QCOMPARE(image("imgBootloaderPresent"), QString("ok"));
-
-        openFile(writeFile("good.hex", goodFirmware()));
-        update();
-        QCOMPARE(status(), QString("Update done ..."));
-        QVERIFY(sim::device(0).reports.empty());
-        QCOMPARE(sim::device(1).erases, 1);
+    void readStatusAndResetSayTheirOutcome() {
+        launch();
         delegate->ReadStatus();
-        QTRY_VERIFY(!delegate->isBusy());
-        QCOMPARE(sim::device(1).reports.back()[0], 0x02);
+        QCOMPARE(statusBar(), QString("No bootloader to ask for its status: none was found."));
         delegate->ResetDevice();
-        QTRY_VERIFY(!delegate->isBusy());
-        QCOMPARE(sim::device(1).resets, 1);
-        QVERIFY(sim::device(0).reports.empty());
+        QCOMPARE(statusBar(), QString("No bootloader to reset: none was found."));
 
-        // The choice is kept while that device stays attached, through hot-plug searches.
-        sim::attach({.serialNumber = L"THIRD"});
-        QTRY_COMPARE(chooser->count(), 3);
-        QCOMPARE(chooser->currentIndex(), 1);
-        sim::unplug(1);
-        QTRY_COMPARE(chooser->count(), 2);
-        QCOMPARE(chooser->currentData().toString(), QString::fromStdString(sim::path(0)));
-        sim::unplug(2);
-        QTRY_VERIFY(!chooser->isVisibleTo(delegate->window()));
-        QCOMPARE(image("imgBootloaderPresent"), QString("ok"));
+        sim::attach({.statusByte = 0x38});
+        delegate->searchOrvantaUSB();
+        delegate->ReadStatus();
+        waitForWork();
+        QCOMPARE(statusBar(), QString("Status reply: 02 38 00 00 00 00 00 00 (ready)"));
+        QVERIFY(diagnostics().find("Sending status request...02 38 00 00 00 00 00 00...replyed\r\n") != std::string::npos);
+        QVERIFY(!control<QLabel>("textStatus")->isVisible());  // the status line is the update's
+
+        sim::reconfigure(0, [](sim::DeviceConfig& c) { c.statusByte = 0; });
+        delegate->ReadStatus();
+        waitForWork();
+        QCOMPARE(statusBar(), QString("Status reply: 02 00 00 00 00 00 00 00 (not ready)"));
+        sim::reconfigure(0, [](sim::DeviceConfig& c) { c.answersStatus = false; });
+        delegate->ReadStatus();
+        waitForWork();
+        QCOMPARE(statusBar(), QString("The status request failed: the bootloader did not answer"));
+
+        delegate->ResetDevice();
+        waitForWork();
+        QCOMPARE(statusBar(), QString("Reset sent"));
+        QCOMPARE(sim::device().resets, 1);
+        const long writes = sim::device().writes;
+        sim::reconfigure(0, [writes](sim::DeviceConfig& c) { c.failsWriteNumber = writes + 1; });
+        delegate->ResetDevice();
+        waitForWork();
+        QCOMPARE(statusBar(), QString("The reset command could not be sent"));
     }
 
+    // The connection window does not exist: the menu says so rather than offer it.
+    void connectionWindowIsNotOffered() {
+        launch();
+        auto* action = control<QAction>("actionSwitch2ConnectWindow");
+        QVERIFY(!action->isEnabled());
+        QVERIFY(action->toolTip().startsWith("Not available"));
+        openFile(writeFile("good.hex", test::goodFirmware()));  // no refresh enables it
+        QVERIFY(!action->isEnabled());
+    }
+
+    void summaryOfTheFile() {
+        launch();
+        auto* summary = control<QLabel>("textSummary");
+        const QString good = writeFile("good.hex", test::goodFirmware());
+        openFile(good);
+        QVERIFY(summary->isVisibleTo(delegate->window()));
+        QCOMPARE(summary->text(),
+                 QString("11 records, 200 data bytes from 0x002800 to 0x0028C7. An update sends 4 blocks and takes about 0:06."));
+        // The file's SHA-256, to compare with the download page's.
+        const QString sha256 =
+            QCryptographicHash::hash(QByteArray::fromStdString(test::goodFirmware()), QCryptographicHash::Sha256).toHex();
+        QCOMPARE(summary->toolTip(), "SHA-256 of the file: " + sha256);
+        QVERIFY(diagnostics().find("SHA-256 of " + good.toStdString() + ": " + sha256.toStdString() + "\n") !=
+                std::string::npos);
+
+        openFile(writeFile("cut.hex", test::joinLines({test::dataRecord(0x2800, {1, 2}), test::dataRecord(0x2801, {3})})));
+        QCOMPARE(summary->text(),
+                 QString("2 records, 3 data bytes from 0x002800 to 0x002801. An update sends 1 block and takes about 0:06.\n"
+                         "Warning: line 2 overwrites 1 byte at 0x2801 written by line 1.\n"
+                         "Warning: no end-of-file record: the file may be cut short."));
+
+        openFile(writeFile("corrupt.hex", ":0228100005060B\n"));
+        QVERIFY(!summary->isVisibleTo(delegate->window()));
+    }
+
+    // Forty overlapping records and a line after the end: three warnings and a count, once.
+    void manyWarnings() {
+        launch();
+        delegate->window()->resize(delegate->window()->minimumSizeHint());
+        QCoreApplication::processEvents();
+        const QSize size = delegate->window()->size();
+        std::vector<std::string> lines;
+        for (int i = 0; i < 41; ++i) lines.push_back(test::dataRecord(0x2800, {static_cast<std::uint8_t>(i)}));
+        lines.push_back(test::kEndOfFile);
+        lines.push_back(test::dataRecord(0x3000, {1}));
+        openFile(writeFile("many.hex", test::joinLines(lines)));
+        const QStringList summary = control<QLabel>("textSummary")->text().split('\n');
+        QCOMPARE(summary.size(), 5);
+        QCOMPARE(summary[1], QString("Warning: line 2 overwrites 1 byte at 0x2800 written by line 1."));
+        QCOMPARE(summary[4], QString("4 more warnings are in the details."));
+        QCOMPARE(status(), QString("Firmware opened successfully ..."));
+        QVERIFY(diagnostics().find("warning: 1 line after the end-of-file record was not read\n") != std::string::npos);
+        QCOMPARE(delegate->window()->size().width(), size.width());
+    }
+
+    void noAccessIsSaidInTheStatusBar() {
+        sim::attach({.refusesOpen = true});
+        launch();
+        QCOMPARE(statusBar(), QString("The bootloader cannot be opened: no access rights. See \"Access rights\" in the README."));
+        QCOMPARE(control<QLabel>("labelBootloaderPresent")->accessibleDescription(), statusBar());
+    }
 
     // Every menu shortcut reaches its action wherever the focus is: the path field takes none.
     void shortcutsWorkWhereverTheFocusIs() {
@@ -570,12 +488,11 @@ private slots:
             QCoreApplication::sendEvent(box, &probe);
             QVERIFY2(!probe.isAccepted(), qPrintable(action->objectName() + " " + action->shortcut().toString()));
         }
-        const QString good = writeFile("good.hex", goodFirmware());
+        const QString good = writeFile("good.hex", test::goodFirmware());
         openFile(good);
         QCOMPARE(QApplication::focusWidget(), box);
         QTest::keyClick(box, Qt::Key_U, Qt::ControlModifier | Qt::ShiftModifier);
-        QTRY_VERIFY_WITH_TIMEOUT(!delegate->isBusy(), 10000);
-        QCoreApplication::processEvents();
+        waitForWork();
         QCOMPARE(status(), QString("Update done ..."));
         QCOMPARE(box->text(), good);
     }
@@ -584,16 +501,16 @@ private slots:
     void enterOpensTheTypedPath() {
         sim::attach();
         launch();
-        const QString good = writeFile("typed.hex", goodFirmware());
+        const QString good = writeFile("typed.hex", test::goodFirmware());
         auto* box = control<QLineEdit>("FilenameBox");
-        QSignalSpy statuses(delegate.get(), &AppDelegate::statusChanged);
+        QSignalSpy spy(delegate.get(), &AppDelegate::statusChanged);
         QTest::keyClicks(box, good);
+        QCOMPARE(statusBar(), "Press Enter to read " + good);
         QTest::keyClick(box, Qt::Key_Return);
         QTRY_VERIFY(!delegate->isBusy());
-        QCOMPARE(statuses.size(), 2);
-        QCOMPARE(statuses.at(0).at(0).toString(), QString("Reading firmware file ..."));
-        QCOMPARE(status(), QString("Firmware opened successfully ..."));
+        QCOMPARE(statuses(spy), QStringList({"Reading firmware file ...", "Firmware opened successfully ..."}));
         QCOMPARE(image("imgFirmwareOK"), QString("ok"));
+        QCOMPARE(statusBar(), QString());
         QVERIFY(updateEnabled());
     }
 
@@ -604,18 +521,17 @@ private slots:
         delegate->window()->resize(delegate->window()->minimumSizeHint());
         QCoreApplication::processEvents();
         const int width = delegate->window()->width();
-        const QString good = writeFile("good.hex", goodFirmware());
+        const QString good = writeFile("good.hex", test::goodFirmware());
         openFile(good);
         auto* box = control<QLineEdit>("FilenameBox");
-        gate.closed = true;
+        gate.close();
         delegate->UpdateOrvanta();
         QTRY_VERIFY(gate.somebodyWaits());
         QVERIFY(box->isReadOnly());
         QTest::keyClicks(box, "x");
         QCOMPARE(box->text(), good);
         gate.open();
-        QTRY_VERIFY_WITH_TIMEOUT(!delegate->isBusy(), 10000);
-        QCoreApplication::processEvents();
+        waitForWork();
         QVERIFY(!box->isReadOnly());
         QVERIFY(status().startsWith("Update failed ... "));
         QVERIFY(control<QLabel>("textStatus")->wordWrap());
@@ -626,95 +542,36 @@ private slots:
         QVERIFY(control<QPlainTextEdit>("detailsView")->isVisibleTo(delegate->window()));
     }
 
-    void droppedFilesMustBeHexFiles() {
-        launch();
-        for (const char* name : {"firmware.bin", "firmware.hex.txt", "hex"}) {
-            const QString path = writeFile(name, goodFirmware());
-            QMimeData mime;
-            mime.setUrls({QUrl::fromLocalFile(path)});
-            QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(delegate->window(), &enter);
-            QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(delegate->window(), &drop);
-            QVERIFY(!delegate->isBusy());
-            QCOMPARE(control<QLineEdit>("FilenameBox")->text(), QString());
-            QVERIFY2(delegate->window()->statusBar()->currentMessage().startsWith("Not an Intel HEX file"), name);
-        }
-        const QString upper = writeFile("FIRMWARE.HEX", goodFirmware());
-        QMimeData mime;
-        mime.setUrls({QUrl::fromLocalFile(upper)});
-        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(delegate->window(), &enter);
-        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(delegate->window(), &drop);
-        QTRY_VERIFY(!delegate->isBusy());
-        QCOMPARE(control<QLineEdit>("FilenameBox")->text(), upper);
-    }
-
-    void detailsPane() {
+    // SIGTERM and SIGINT ask to close: refused, with the note, while an update runs.
+    void stopSignalsDuringAnUpdate() {
         sim::attach();
         launch();
-        auto* details = control<QPlainTextEdit>("detailsView");
-        QVERIFY(!details->isVisibleTo(delegate->window()));
-        control<QAction>("actionShowDetails")->trigger();
-        QVERIFY(details->isVisibleTo(delegate->window()));
-
-        openFile(writeFile("good.hex", goodFirmware()));
-        delegate->ReadStatus();
-        QTRY_VERIFY(!delegate->isBusy());
-        QTRY_VERIFY(details->toPlainText().contains("Sending status request...02 01 00 00 00 00 00 00...replyed"));
-        QVERIFY(details->toPlainText().startsWith("-->Filename changed observer added\n-->Loading Hex-File\nData length 14"));
-        QVERIFY(diagnostics().find("Data length 14 at address 002800:") != std::string::npos);  // stdout still has them
-
-        // At most the last 10 000 lines.
-        std::vector<std::string> lines;
-        for (int i = 0; i < 12000; ++i) lines.push_back(test::dataRecord(static_cast<std::uint16_t>(0x2800 + i), {1}));
-        openFile(writeFile("many.hex", test::joinLines(lines)));
-        QTRY_COMPARE(details->document()->blockCount(), 10000);
-        QVERIFY(details->toPlainText().contains("warning: no end-of-file record: the file may be cut short"));
-
-        delegate->saveDetails();
-        QFile saved(folder.filePath("details.txt"));
-        QVERIFY(saved.open(QIODevice::ReadOnly));
-        QCOMPARE(QString::fromUtf8(saved.readAll()), details->toPlainText() + "\n");
-        QVERIFY(delegate->window()->statusBar()->currentMessage().startsWith("Details saved to"));
-    }
-
-    void summaryOfTheFile() {
-        launch();
-        auto* summary = control<QLabel>("textSummary");
-        const QString good = writeFile("good.hex", goodFirmware());
-        openFile(good);
-        QVERIFY(summary->isVisibleTo(delegate->window()));
-        QCOMPARE(summary->text(),
-                 QString("11 records, 200 data bytes from 0x002800 to 0x0028C7. An update sends 4 blocks and takes about 0:06."));
-        // The file's SHA-256, to compare with the download page's.
-        const QString sha256 =
-            QCryptographicHash::hash(QByteArray::fromStdString(goodFirmware()), QCryptographicHash::Sha256).toHex();
-        QCOMPARE(summary->toolTip(), "SHA-256 of the file: " + sha256);
-        QVERIFY(diagnostics().find("SHA-256 of " + good.toStdString() + ": " + sha256.toStdString() + "\n") !=
-                std::string::npos);
-
-        openFile(writeFile("cut.hex", test::joinLines({test::dataRecord(0x2800, {1, 2}), test::dataRecord(0x2801, {3})})));
-        QCOMPARE(summary->text(),
-                 QString("2 records, 3 data bytes from 0x002800 to 0x002801. An update sends 1 blocks and takes about 0:06.\n"
-                         "Warning: line 2 overwrites 1 byte at 0x2801 written by line 1.\n"
-                         "Warning: no end-of-file record: the file may be cut short."));
-
-        openFile(writeFile("corrupt.hex", ":0228100005060B\n"));
-        QVERIFY(!summary->isVisibleTo(delegate->window()));
-    }
-
-    void noAccessIsSaidInTheStatusBar() {
-        sim::attach({.refusesOpen = true});
-        launch();
-        QCOMPARE(delegate->window()->statusBar()->currentMessage(),
-                 QString("The bootloader cannot be opened: no access rights. See \"Access rights\" in the README."));
+        StopSignalWatcher watcher;
+        int closeRequests = 0;
+        connect(&watcher, &StopSignalWatcher::stopRequested, delegate.get(), [&] {
+            ++closeRequests;
+            delegate->CloseApplication();
+        });
+        openFile(writeFile("good.hex", test::goodFirmware()));
+        gate.close();
+        delegate->UpdateOrvanta();
+        QTRY_VERIFY(gate.somebodyWaits());
+        for (const int signal : {SIGTERM, SIGINT}) {
+            delegate->window()->statusBar()->clearMessage();
+            ::raise(signal);
+            QTRY_VERIFY(statusBar().contains("The update must finish first"));
+        }
+        QCOMPARE(closeRequests, 2);
+        ::raise(SIGHUP);  // ignored: a closed terminal leaves the window alone
+        gate.open();
+        waitForWork();
+        QCOMPARE(status(), QString("Update done ..."));
+        QCOMPARE(closeRequests, 2);
     }
 
     // orvanta-updater FILE opens FILE at start, as the open action would.
     void fileGivenOnTheCommandLine() {
-        const QString good = writeFile("given.hex", goodFirmware());
+        const QString good = writeFile("given.hex", test::goodFirmware());
         QProcess updater;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QT_QPA_PLATFORM", "offscreen");
@@ -735,7 +592,7 @@ private slots:
         sim::attach();
         launch();
         openFile(QStringLiteral(ORVANTA_EXAMPLES "/orvanta-demo.hex"));
-        transferGate.closed = true;
+        transferGate.close();
         sim::onWrite([this](long writes) {
             if (writes == 12) transferGate.pass();  // ten of the nineteen blocks
         });
@@ -744,7 +601,7 @@ private slots:
         QTest::qWait(100);
         delegate->window()->grab().save(qEnvironmentVariable("ORVANTA_SCREENSHOT"));
         transferGate.open();
-        QTRY_VERIFY_WITH_TIMEOUT(!delegate->isBusy(), 10000);
+        waitForWork();
     }
 
     void downloadLink() {
@@ -758,5 +615,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(AppDelegateTest)
 #include "AppDelegateTest.moc"
+ORVANTA_WINDOW_TEST(AppDelegateTest)

@@ -1,0 +1,75 @@
+// What is attached: bootloaders plugged in and out, and the chooser when several are.
+#include <QComboBox>
+
+#include "tests/app/WindowFixture.h"
+
+using namespace orvanta;
+
+class DeviceChooserTest : public QObject, public test::WindowFixture {
+    Q_OBJECT
+
+private slots:
+    void init() { reset(); }
+    void cleanup() { tearDown(); }
+
+    void bootloaderPluggedInAndOut() {
+        launch(std::chrono::milliseconds(10));
+        QCOMPARE(image("imgBootloaderPresent"), QString("nok"));
+        sim::attach();
+        QTRY_COMPARE(image("imgBootloaderPresent"), QString("ok"));
+        sim::unplug(0);
+        QTRY_COMPARE(image("imgBootloaderPresent"), QString("nok"));
+    }
+
+    // Several bootloaders: a chooser appears, and the work goes to the chosen one.
+    void theWorkGoesToTheChosenOne() {
+        sim::attach({.serialNumber = L"FIRST"});
+        launch(std::chrono::milliseconds(10));
+        auto* chooser = control<QComboBox>("deviceChooser");
+        QVERIFY(!chooser->isVisibleTo(delegate->window()));  // one device: nothing to choose
+
+        sim::attach({.serialNumber = L"SECOND"});
+        QTRY_VERIFY(chooser->isVisibleTo(delegate->window()));
+        QCOMPARE(chooser->count(), 2);
+        QCOMPARE(chooser->itemText(1), QString::fromStdString(sim::path(1) + " (SECOND)"));
+        QCOMPARE(chooser->currentIndex(), 0);
+        chooser->setCurrentIndex(1);
+        QCOMPARE(image("imgBootloaderPresent"), QString("ok"));
+
+        openFile(writeFile("good.hex", test::goodFirmware()));
+        update();
+        QCOMPARE(status(), QString("Update done ..."));
+        QVERIFY(sim::device(0).reports.empty());
+        QCOMPARE(sim::device(1).erases, 1);
+        delegate->ReadStatus();
+        waitForWork();
+        QCOMPARE(sim::device(1).reports.back()[0], 0x02);
+        delegate->ResetDevice();
+        waitForWork();
+        QCOMPARE(sim::device(1).resets, 1);
+        QVERIFY(sim::device(0).reports.empty());
+
+        // The choice is kept while that device stays attached, through hot-plug searches.
+        sim::attach({.serialNumber = L"THIRD"});
+        QTRY_COMPARE(chooser->count(), 3);
+        QCOMPARE(chooser->currentIndex(), 1);
+        sim::unplug(1);
+        QTRY_COMPARE(chooser->count(), 2);
+        QCOMPARE(chooser->currentData().toString(), QString::fromStdString(sim::path(0)));
+        sim::unplug(2);
+        QTRY_VERIFY(!chooser->isVisibleTo(delegate->window()));
+        QCOMPARE(image("imgBootloaderPresent"), QString("ok"));
+    }
+
+    void devicesThatAreNotReadySayWhy() {
+        sim::attach({.serialNumber = L"OPEN"});
+        sim::attach({.serialNumber = L"CLOSED", .refusesOpen = true});
+        launch();
+        auto* chooser = control<QComboBox>("deviceChooser");
+        QCOMPARE(chooser->itemText(1), QString::fromStdString(sim::path(1) + " (CLOSED): no access rights"));
+        QCOMPARE(chooser->accessibleName(), QString("Bootloader"));
+    }
+};
+
+#include "DeviceChooserTest.moc"
+ORVANTA_WINDOW_TEST(DeviceChooserTest)
