@@ -50,7 +50,7 @@ fuzz: deps
 
 bench: build
 	scripts/run-benchmarks $(BUILD)/release
-	scripts/measure-window $(BUILD)/release/app/orvanta-updater
+	scripts/measure-window $(BUILD)/release
 
 install: build
 	cmake --install $(BUILD)/release

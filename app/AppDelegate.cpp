@@ -381,7 +381,8 @@ void AppDelegate::takeReading(const QString& path, ReadResult result, bool opene
 
 bool AppDelegate::hasOpenDevice() const { return state_.currentDevice != nullptr && state_.currentDevice->isOpen(); }
 
-void AppDelegate::runDeviceUpdate(std::function<UpdateResult(const WorkInputs&, UpdateObserver&)> steps) {
+void AppDelegate::runDeviceUpdate(std::chrono::milliseconds finalPause,
+                                  std::function<UpdateResult(const WorkInputs&, UpdateObserver&)> steps) {
     auto observer = std::make_shared<QueuedUpdateObserver>(
         this, [this](const MessageText& status) { setStatus(translated(status)); },
         [this](std::uint32_t sent, std::uint32_t total) { progress_->blocksWritten(sent, total); });
@@ -389,7 +390,7 @@ void AppDelegate::runDeviceUpdate(std::function<UpdateResult(const WorkInputs&, 
         WorkerGate::Work::Device,
         [inputs = workInputs(), observer, steps = std::move(steps)] { return steps(inputs, *observer); },
         [this](UpdateResult result) { showUpdateOutcome(result); });
-    if (started) progress_->startUpdate();
+    if (started) progress_->startUpdate(blocksToSend(state_.imageTopAddress), finalPause);
 }
 
 void AppDelegate::showUpdateOutcome(const UpdateResult& result) {
@@ -421,7 +422,7 @@ void AppDelegate::showUpdateOutcome(const UpdateResult& result) {
 void AppDelegate::UpdateOrvanta() {
     if (!updateAllowed_ || !fileReady()) return;
     const std::string devicePath = chooser_->chosenPath();
-    runDeviceUpdate([devicePath](const WorkInputs& in, UpdateObserver& observer) {
+    runDeviceUpdate(kPauseAfterTransfer, [devicePath](const WorkInputs& in, UpdateObserver& observer) {
         UpdateSettings settings;
         settings.pause = in.pause;
         settings.devicePath = devicePath;
@@ -441,7 +442,7 @@ void AppDelegate::FirmwareDownload() {
     if (!services_.confirm(window_.get(), question, tr("Erase and Write"))) {
         return sayInStatusBar(tr("Nothing was erased or written."));
     }
-    runDeviceUpdate([](const WorkInputs& in, UpdateObserver& observer) {
+    runDeviceUpdate(std::chrono::milliseconds(0), [](const WorkInputs& in, UpdateObserver& observer) {
         UpdateSettings settings;
         settings.pause = in.pause;
         settings.pauseAfterTransfer = std::chrono::milliseconds(0);  // this plainer action ends with the last block

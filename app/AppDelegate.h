@@ -89,8 +89,9 @@ private:
     void recolourPathIndicator();
     void refuseWhileBusy();
     // Runs the update's steps, with the window showing them as an update; `steps` runs on the
-    // worker thread.
-    void runDeviceUpdate(std::function<UpdateResult(const WorkInputs&, UpdateObserver&)> steps);
+    // worker thread. `finalPause`: the bootloader's pause after the last block, if the steps make one.
+    void runDeviceUpdate(std::chrono::milliseconds finalPause,
+                         std::function<UpdateResult(const WorkInputs&, UpdateObserver&)> steps);
     void showUpdateOutcome(const UpdateResult& result);
     bool hasOpenDevice() const;
     void writeDiagnostics(std::string_view text);

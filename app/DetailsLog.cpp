@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <QStringList>
 #include <QTextBlock>
+#include <QTimer>
 
 namespace orvanta {
 
@@ -46,11 +47,16 @@ void DetailsLog::write(std::string_view text) {
             if (pending_.size() > static_cast<std::size_t>(kMaxLines)) pending_.pop_front();
         }
         unfinished_.append(text.substr(from));
-        schedule = !pending_.empty() && !takeScheduled_;
+        // A hidden pane takes its lines when it opens: nothing wakes the window for them meanwhile.
+        schedule = shown_ && !pending_.empty() && !takeScheduled_;
         takeScheduled_ = takeScheduled_ || schedule;
     }
-    // One call takes all that came meanwhile: a whole file's lines do not queue one by one.
-    if (schedule) QMetaObject::invokeMethod(this, &DetailsLog::takePending, Qt::QueuedConnection);
+    // Taken in batches, a few times a second: a line a block would lay the pane out a thousand
+    // times a second during an update.
+    if (schedule) {
+        QMetaObject::invokeMethod(
+            this, [this] { QTimer::singleShot(kBatchInterval, this, &DetailsLog::takePending); }, Qt::QueuedConnection);
+    }
 }
 
 void DetailsLog::takePending() {
@@ -78,6 +84,7 @@ void DetailsLog::setShown(bool shown) {
     if (shown == shown_) return;
     shown_ = shown;
     if (!shown) return;
+    takePending();
     refilling_ = true;
     view_->setPlainText(joined(lines_));
     refilling_ = false;
@@ -102,9 +109,12 @@ void DetailsLog::markFailure() {
     if (shown_) scrollOnShow();
 }
 
-QString DetailsLog::text() const { return joined(lines_); }
+QString DetailsLog::text() {
+    takePending();
+    return joined(lines_);
+}
 
-bool DetailsLog::saveTo(const QString& path, QString& error) const {
+bool DetailsLog::saveTo(const QString& path, QString& error) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text) || file.write(text().toUtf8() + '\n') < 0 || !file.commit()) {
         error = file.errorString();

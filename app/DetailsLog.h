@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <atomic>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -20,6 +21,7 @@ class DetailsLog : public QObject {
 
 public:
     static constexpr int kMaxLines = 10000;
+    static constexpr int kBatchInterval = 100;  // ms between two takings of the lines written
 
     explicit DetailsLog(QPlainTextEdit* view, QObject* parent = nullptr);
 
@@ -36,9 +38,9 @@ public:
     void clearFailure() { failureLine_ = -1; }
 
     // Everything kept, for saving.
-    QString text() const;
+    QString text();
     // Writes the lines kept to `path`; false, with the reason in `error`, when that fails.
-    bool saveTo(const QString& path, QString& error) const;
+    bool saveTo(const QString& path, QString& error);
 
 private:
     void takePending();
@@ -54,7 +56,7 @@ private:
     std::deque<QString> lines_;         // the lines kept
     long long firstLine_ = 0;           // the number of lines_.front() among all lines written
     long long failureLine_ = -1;        // the failing file's line, or -1
-    bool shown_ = false;
+    std::atomic<bool> shown_ = false;   // also read by writers, to know whether to wake the window
     bool following_ = true;             // the view is at the bottom, and stays there
     bool refilling_ = false;            // the pane is being filled anew: its scrolling is not the user's
 };

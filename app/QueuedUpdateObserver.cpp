@@ -13,9 +13,7 @@ void QueuedUpdateObserver::statusChanged(const MessageText& status) {
 }
 
 void QueuedUpdateObserver::blocksWritten(std::uint32_t sent, std::uint32_t total) {
-    const int percent = static_cast<int>(100ull * sent / total);
-    if (percent == lastPercent_ && sent != total) return;
-    lastPercent_ = percent;
+    if (!steps_.next(sent, total)) return;
     QMetaObject::invokeMethod(receiver_, [handler = onProgress_, sent, total] { handler(sent, total); },
                               Qt::QueuedConnection);
 }

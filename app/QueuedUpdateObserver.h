@@ -4,12 +4,13 @@
 #include <QPointer>
 #include <functional>
 
+#include "bootloader/PercentSteps.h"
 #include "bootloader/UpdateSequence.h"
 
 namespace orvanta {
 
 // Carries what an update running on a worker thread reports over to `receiver`'s thread.
-// Block progress is passed on only when its percentage changes.
+// Block progress is passed on when its percentage changes, four times a second at most.
 class QueuedUpdateObserver : public UpdateObserver {
 public:
     using StatusHandler = std::function<void(const MessageText& status)>;
@@ -24,7 +25,7 @@ private:
     QPointer<QObject> receiver_;
     StatusHandler onStatus_;
     ProgressHandler onProgress_;
-    int lastPercent_ = -1;
+    PercentSteps steps_{std::chrono::milliseconds(250)};
 };
 
 }  // namespace orvanta

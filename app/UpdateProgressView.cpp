@@ -9,36 +9,82 @@
 
 namespace orvanta {
 
-UpdateProgressView::UpdateProgressView(QProgressBar* bar, QLabel* time) : bar_(bar), time_(time) { stop(); }
+namespace {
 
-void UpdateProgressView::startUpdate() {
+using Milliseconds = std::chrono::milliseconds;
+
+// Before the first block: about what FirmwareSummary estimates.
+constexpr Milliseconds kBlockTimeGuess{1};
+
+}  // namespace
+
+UpdateProgressView::UpdateProgressView(QProgressBar* bar, QLabel* time) : bar_(bar), time_(time) {
+    tick_.setInterval(1000);
+    QObject::connect(&tick_, &QTimer::timeout, bar_, [this] { showTime(); });
+    stop();
+}
+
+void UpdateProgressView::startUpdate(std::uint32_t blocks, Milliseconds finalPause) {
+    total_ = std::max<std::uint32_t>(blocks, 1);
+    sent_ = 0;
+    finalPause_ = finalPause;
     updateClock_.start();
     transferClock_.invalidate();
-    waiting();
+    finalPauseClock_.invalidate();
+    // A measure all through, pauses included: a moving bar would be drawn sixty times a second.
+    bar_->setRange(0, static_cast<int>(total_));
+    bar_->setValue(0);
+    showTime();
+    tick_.start();
+}
+
+void UpdateProgressView::blocksWritten(std::uint32_t sent, std::uint32_t total) {
+    if (!transferClock_.isValid()) transferClock_.start();
+    sent_ = sent;
+    total_ = total;
+    if (sent == total) finalPauseClock_.start();
+    bar_->setRange(0, static_cast<int>(total));
+    bar_->setValue(static_cast<int>(sent));
+    showTime();
+}
+
+void UpdateProgressView::showTime() {
+    if (!updateClock_.isValid()) return;
+    const Milliseconds elapsed(updateClock_.elapsed());
+    Milliseconds left{0};
+    if (finalPauseClock_.isValid()) {
+        left = std::max(Milliseconds(0), finalPause_ - Milliseconds(finalPauseClock_.elapsed()));
+    } else if (transferClock_.isValid()) {
+        // The blocks still to send at the rate so far, and the bootloader's pause after them.
+        const auto perBlock = std::chrono::duration<double, std::milli>(transferClock_.elapsed()) / std::max<std::uint32_t>(sent_, 1);
+        left = std::chrono::duration_cast<Milliseconds>(perBlock * (total_ - sent_)) + finalPause_;
+    } else {
+        // The pause after the erase, then all blocks at a guess, then the pause after them.
+        left = std::max(Milliseconds(0), kPauseAfterErase - elapsed) + kBlockTimeGuess * total_ + finalPause_;
+    }
+    time_->setText(tr("%1 elapsed, about %2 left").arg(clockText(elapsed), clockText(left)));
 }
 
 void UpdateProgressView::waiting() {
+    busy_ = true;
     bar_->setRange(0, 0);  // moving, no measure
     bar_->setValue(0);     // and no "-1" for a screen reader meanwhile
 }
 
-void UpdateProgressView::blocksWritten(std::uint32_t sent, std::uint32_t total) {
-    if (sent == 1 || !transferClock_.isValid()) transferClock_.start();
-    const std::chrono::milliseconds elapsed(updateClock_.elapsed());
-    // The blocks still to send at the rate so far, and the bootloader's pause after them.
-    const auto perBlock = std::chrono::duration<double, std::milli>(transferClock_.elapsed()) / std::max<std::uint32_t>(sent, 1);
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(perBlock * (total - sent)) + kPauseAfterTransfer;
-    time_->setText(tr("%1 elapsed, about %2 left").arg(clockText(elapsed), clockText(left)));
-    if (sent == total) return waiting();  // the bootloader's pause after the last block
-    bar_->setRange(0, static_cast<int>(total));
-    bar_->setValue(static_cast<int>(sent));
-}
-
 void UpdateProgressView::stop() {
+    tick_.stop();
+    updateClock_.invalidate();
+    time_->clear();
+    if (busy_ && bar_->isVisible()) {
+        // The Fusion style goes on animating a bar that leaves its moving state, repainting it
+        // for ever, until it has drawn it complete once.
+        bar_->setRange(0, 1);
+        bar_->setValue(1);
+        bar_->repaint();
+    }
+    busy_ = false;
     bar_->setRange(0, 1);
     bar_->setValue(0);
-    time_->clear();
 }
 
 }  // namespace orvanta

@@ -64,9 +64,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.orvanta.com/")
 # The rest comes from the binaries; the window loads Qt's SVG plugins at run time, which no
-# binary links, and without them the ok and nok marks are blank.
+# binary links, and without them the ok and nok marks are blank; and Qt's own translations,
+# for the buttons of its dialogs in the user's language.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/resources/debian/postinst
                                        ${PROJECT_SOURCE_DIR}/resources/debian/postrm
                                        ${PROJECT_SOURCE_DIR}/resources/debian/conffiles)

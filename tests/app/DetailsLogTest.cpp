@@ -1,5 +1,6 @@
 // The details pane: what it keeps, where its view goes, and what it costs while hidden.
 #include <QFile>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -19,6 +20,11 @@ class DetailsLogTest : public QObject, public test::WindowFixture {
     bool atBottom() {
         QCoreApplication::processEvents();
         return pane()->verticalScrollBar()->value() == pane()->verticalScrollBar()->maximum();
+    }
+    // Opens `path` and waits until the pane shows the reading's last line, its hash.
+    void openShown(const QString& path) {
+        openFile(path);
+        QTRY_VERIFY(pane()->document()->lastBlock().text().startsWith("SHA-256 of " + path + ": "));
     }
     // A file of `count` records, whose lines are longer than the pane is wide.
     QString manyRecords(const char* name, int count) {
@@ -75,15 +81,15 @@ private slots:
     void theViewFollowsWhileAtTheBottom() {
         launch();
         show(true);
-        openFile(manyRecords("first.hex", 300));
+        openShown(manyRecords("first.hex", 300));
         QVERIFY(atBottom());
-        openFile(manyRecords("second.hex", 300));
+        openShown(manyRecords("second.hex", 300));
         QVERIFY(atBottom());
         QCOMPARE(pane()->horizontalScrollBar()->value(), 0);
 
         // Scrolled up by the user: it stays where it is.
         pane()->verticalScrollBar()->setValue(10);
-        openFile(manyRecords("third.hex", 300));
+        openShown(manyRecords("third.hex", 300));
         QCOMPARE(pane()->verticalScrollBar()->value(), 10);
     }
 

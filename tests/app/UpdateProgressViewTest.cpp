@@ -1,6 +1,8 @@
 // The bar and the time beside it during an update.
 #include <QProgressBar>
+#include <QFile>
 #include <QRegularExpression>
+#include <sys/stat.h>
 
 #include "tests/app/WindowFixture.h"
 
@@ -24,9 +26,11 @@ private slots:
 
         gate.close();
         delegate->UpdateOrvanta();
-        QTRY_VERIFY(gate.somebodyWaits());  // the pause after the erase: waiting, no measure
-        QTRY_COMPARE(bar->maximum(), 0);
-        QCOMPARE(bar->value(), 0);  // not -1, which a screen reader would read out
+        QTRY_VERIFY(gate.somebodyWaits());  // the pause after the erase: no block yet
+        // A measure all through, never -1 for a screen reader, and nothing that moves sixty times a second.
+        QCOMPARE(bar->maximum(), 4);
+        QCOMPARE(bar->value(), 0);
+        QVERIFY(control<QLabel>("textProgressTime")->text().contains(QRegularExpression("^0:0\\d elapsed, about 0:0\\d left$")));
 
         // Held while the second block goes out: the bar counts the blocks written.
         transferGate.close();
@@ -37,17 +41,31 @@ private slots:
         QTRY_VERIFY(transferGate.somebodyWaits());
         QTRY_COMPARE(bar->value(), 1);
         QCOMPARE(bar->maximum(), 4);
-        QVERIFY(control<QLabel>("textProgressTime")->text().contains(QRegularExpression("^0:0\\d elapsed, about 0:0\\d left$")));
         gate.close();
         transferGate.open();
-        QTRY_VERIFY(gate.somebodyWaits());  // the pause after the last block
-        QCOMPARE(bar->maximum(), 0);
-        QCOMPARE(bar->value(), 0);
+        QTRY_VERIFY(gate.somebodyWaits());  // the pause after the last block: all written
+        QTRY_COMPARE(bar->value(), 4);
+        QCOMPARE(bar->maximum(), 4);
         gate.open();
         waitForWork();
         QCOMPARE(bar->maximum(), 1);  // stopped
         QCOMPARE(bar->value(), 0);
         QCOMPARE(control<QLabel>("textProgressTime")->text(), QString());
+    }
+
+    // A reading moves the bar without a measure; after it the bar stands still.
+    void aReadingMovesTheBar() {
+        launch();
+        auto* bar = control<QProgressBar>("barProgressIndicator");
+        QFile fifo(folder.filePath("slow.hex"));
+        QVERIFY(::mkfifo(fifo.fileName().toLocal8Bit().constData(), 0600) == 0);
+        delegate->openFirmwareFile(fifo.fileName());
+        QCOMPARE(bar->maximum(), 0);
+        QCOMPARE(bar->value(), 0);
+        std::ofstream(fifo.fileName().toStdString()) << test::goodFirmware();
+        waitForWork();
+        QCOMPARE(bar->maximum(), 1);
+        QCOMPARE(bar->value(), 0);
     }
 };
 
