@@ -99,6 +99,7 @@ struct Claimed {
     DeviceLookup lookup = DeviceLookup::Found;
     StatusReply reply;
     bool sent = false;
+    std::string error;  // what hidapi said of a send that failed
 };
 
 }  // namespace
@@ -484,12 +485,16 @@ void AppDelegate::ResetDevice() {
             claimed.lookup = inputs.device.claim();
             if (claimed.lookup != DeviceLookup::Found) return claimed;
             claimed.sent = inputs.device.ResetDevice();
+            claimed.error = inputs.device.lastError();
             inputs.device.release();
             return claimed;
         },
         [this](Claimed claimed) {
             if (claimed.lookup != DeviceLookup::Found) return sayInStatusBar(tooltipFor(claimed.lookup));
-            sayInStatusBar(claimed.sent ? tr("Reset sent") : tr("The reset command could not be sent"));
+            if (claimed.sent) return sayInStatusBar(tr("Reset sent"));
+            sayInStatusBar(claimed.error.empty()
+                               ? tr("The reset command could not be sent")
+                               : tr("The reset command could not be sent: %1").arg(QString::fromStdString(claimed.error)));
         });
 }
 

@@ -12,13 +12,17 @@ constexpr MessageText kNothingToWrite = ORVANTA_TEXT("update", "the firmware ima
 constexpr MessageText kStoppedBeforeSending = ORVANTA_TEXT("update", "stopped before anything was sent");
 constexpr MessageText kStoppedBeforeErase = ORVANTA_TEXT("update", "stopped before the erase");
 constexpr MessageText kEraseNotSent = ORVANTA_TEXT("update", "the erase command could not be sent");
+constexpr MessageText kEraseNotSentBecause = ORVANTA_TEXT("update", "the erase command could not be sent: %1");
 constexpr MessageText kStoppedAfterErase = ORVANTA_TEXT("update", "stopped after the erase");
 constexpr MessageText kStoppedWriting =
     ORVANTA_COUNTED_TEXT("update", "stopped after %1 of %n blocks", "stopped after %1 of %n block");
 constexpr MessageText kBlockNotSent = ORVANTA_TEXT("update", "the block at %1 could not be sent");
+constexpr MessageText kBlockNotSentBecause = ORVANTA_TEXT("update", "the block at %1 could not be sent: %2");
 constexpr MessageText kStoppedInFinalPause = ORVANTA_TEXT("update", "stopped in the pause after the last block");
 constexpr MessageText kStatusNotSent = ORVANTA_TEXT("update", "the status request could not be sent");
+constexpr MessageText kStatusNotSentBecause = ORVANTA_TEXT("update", "the status request could not be sent: %1");
 constexpr MessageText kWentAway = ORVANTA_TEXT("update", "the bootloader went away");
+constexpr MessageText kWentAwayBecause = ORVANTA_TEXT("update", "the bootloader went away: %1");
 constexpr MessageText kNoAnswer = ORVANTA_TEXT("update", "the bootloader did not answer");
 constexpr MessageText kNotReady = ORVANTA_TEXT("update", "the bootloader is not ready (status 0)");
 
@@ -38,6 +42,14 @@ UpdateResult ended(UpdateResult::Outcome outcome, UpdateStep step, Message why, 
 
 bool stopped(const UpdateSettings& settings) { return settings.stop.requested(); }
 
+// The sentence, with what hidapi said of the failure after it when it said anything.
+Message failedBecause(const MessageText& plain, const MessageText& because, std::vector<std::string> args,
+                      const std::string& error) {
+    if (error.empty()) return message(plain, std::move(args));
+    args.push_back(error);
+    return message(because, std::move(args));
+}
+
 UpdateResult stoppedBeforeAnySend(std::int32_t top) {
     return ended(UpdateResult::Outcome::Cancelled, UpdateStep::Start, message(kStoppedBeforeSending), false, top);
 }
@@ -50,8 +62,8 @@ UpdateResult nothingToWrite() {
 
 Message statusFailure(const StatusReply& reply) {
     switch (reply.outcome) {
-        case StatusReply::Outcome::SendFailed: return message(kStatusNotSent);
-        case StatusReply::Outcome::ReadFailed: return message(kWentAway);
+        case StatusReply::Outcome::SendFailed: return failedBecause(kStatusNotSent, kStatusNotSentBecause, {}, reply.error);
+        case StatusReply::Outcome::ReadFailed: return failedBecause(kWentAway, kWentAwayBecause, {}, reply.error);
         case StatusReply::Outcome::NoReply: return message(kNoAnswer);
         case StatusReply::Outcome::Replied: break;
     }
@@ -101,7 +113,8 @@ UpdateResult runUpdateSteps(UsbHidDevice& device, const FirmwareImage& image, st
 
     observer.statusChanged(kStatusErasing);
     if (!device.EraseFlash()) {
-        return ended(Outcome::DeviceFailed, UpdateStep::Erase, message(kEraseNotSent), false, top);
+        return ended(Outcome::DeviceFailed, UpdateStep::Erase,
+                     failedBecause(kEraseNotSent, kEraseNotSentBecause, {}, device.lastError()), false, top);
     }
     pauseFor(settings.pause, settings.pauseAfterErase, settings.stop);
     if (stopped(settings)) return ended(Outcome::Cancelled, UpdateStep::Erase, message(kStoppedAfterErase), true, top);
@@ -118,7 +131,8 @@ UpdateResult runUpdateSteps(UsbHidDevice& device, const FirmwareImage& image, st
     if (!transfer.ok()) {
         char offset[16];
         std::snprintf(offset, sizeof offset, "%#x", transfer.failedOffset);
-        return ended(Outcome::DeviceFailed, UpdateStep::Write, message(kBlockNotSent, {offset}), true, top,
+        return ended(Outcome::DeviceFailed, UpdateStep::Write,
+                     failedBecause(kBlockNotSent, kBlockNotSentBecause, {offset}, transfer.error), true, top,
                      transfer.blocksSent);
     }
     if (settings.pauseAfterTransfer.count() > 0) {

@@ -3,6 +3,7 @@
 #include <hidapi.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <cstdio>
 
 #include "CommandReport.h"
@@ -108,6 +109,13 @@ void UsbHidDevice::diagnose(std::string_view text) const {
     if (sink_) sink_(text);
 }
 
+void UsbHidDevice::noteError() {
+    const wchar_t* said = hid_error(handle_);
+    lastError_ = said != nullptr ? wideToUtf8(said, std::wcslen(said)) : std::string();
+    if (lastError_ == "Success") lastError_.clear();  // some hidapi versions say this of nothing
+    if (!lastError_.empty()) diagnose("hidapi: " + lastError_ + "\r\n");
+}
+
 bool UsbHidDevice::send(const std::uint8_t* report) {
     return hid_write(handle_, report, sizeof(CommandReport)) >= 0;
 }
@@ -118,14 +126,18 @@ StatusReply UsbHidDevice::ReadStatusInfo() {
     diagnose("Sending status request...");
     if (!send(report.data())) {
         diagnose("...failed\r\n");
+        noteError();
         reply.outcome = StatusReply::Outcome::SendFailed;
+        reply.error = lastError_;
         return reply;
     }
     // The reply lands at the start of the same buffer; bytes it does not cover keep the request's.
     const int got = hid_read_timeout(handle_, report.data(), 64, static_cast<int>(kStatusReplyTimeout.count()));
     if (got < 0) {
         diagnose("...failed\r\n");
+        noteError();
         reply.outcome = StatusReply::Outcome::ReadFailed;
+        reply.error = lastError_;
         return reply;
     }
     if (got == 0) {
@@ -145,6 +157,7 @@ bool UsbHidDevice::sendCommand(Command command, const char* request, const char*
     diagnose(request);
     const bool sent = send(report.data());
     diagnose(sent ? success : "...failed\r\n");
+    if (!sent) noteError();
     return sent;
 }
 
@@ -174,8 +187,10 @@ TransferResult UsbHidDevice::DownloadFirmware(const FirmwareImage& image, std::i
                 std::snprintf(line, sizeof line, "Write failed at address %#x\r\n", offset);
                 sink_(line);
             }
+            noteError();
             result.outcome = TransferResult::Outcome::SendFailed;
             result.failedOffset = offset;
+            result.error = lastError_;
             return result;
         }
         if (sink_) {

@@ -30,6 +30,8 @@ struct StatusReply {
     std::array<std::uint8_t, 8> firstBytes{};
 
     bool ready() const { return outcome == Outcome::Replied && status != 0; }
+
+    std::string error;  // with SendFailed and ReadFailed: what hidapi said, "" when it said nothing
 };
 
 // The reply's first 8 bytes, "02 01 00 00 00 00 00 00".
@@ -41,6 +43,7 @@ struct TransferResult {
     Outcome outcome = Outcome::Done;
     std::uint32_t blocksSent = 0;
     std::uint32_t failedOffset = 0;  // image offset of the block that could not be sent
+    std::string error;               // what hidapi said of it, "" when it said nothing
 
     bool ok() const { return outcome == Outcome::Done; }
 };
@@ -62,11 +65,8 @@ public:
     UsbHidDevice& operator=(const UsbHidDevice&) = delete;
 
     // Opens the device at `path`, or with no path the first one that hidapi lists with the
-    // bootloader's IDs, and keeps it open; keeps none when it finds or opens none. With
-    // Claim::Exclusive the lock comes first.
-    DeviceLookup orvantaEnumerate(Claim claim = Claim::None, std::string_view path = {});
-
-    // orvantaEnumerate, then the product string check. Only Found leaves the device open.
+    // bootloader's IDs, and checks its product string: only an Orvanta bootloader is kept open
+    // (Found). With Claim::Exclusive its lock is taken first.
     DeviceLookup openBootloader(Claim claim = Claim::None, std::string_view path = {});
 
     // Takes the lock of the open device, for work on a device opened without it. Found when
@@ -85,6 +85,8 @@ public:
 
     // The product string of the open device, "" when it has none or cannot be read.
     std::string productString() const;
+    // What hidapi said of the last command that failed, "" when it said nothing.
+    const std::string& lastError() const { return lastError_; }
 
     // Later reads wait for their report.
     void selectBlockingReads();
@@ -101,7 +103,11 @@ public:
                                     StopCondition stop = {});
 
 private:
+    // Opens the device as openBootloader does, without looking at what it is.
+    DeviceLookup orvantaEnumerate(Claim claim, std::string_view path);
     void adopt(hid_device_* handle);
+    // Notes what hidapi says of the failure just met, and writes it on a diagnostic line of its own.
+    void noteError();
     DeviceLookup takeLock();
     bool send(const std::uint8_t* report);
     bool sendCommand(Command command, const char* request, const char* success);
@@ -113,6 +119,7 @@ private:
     std::unique_ptr<DeviceLock> lock_;
     long lockHolder_ = 0;
     std::string lockError_;
+    std::string lastError_;
 };
 
 }  // namespace orvanta

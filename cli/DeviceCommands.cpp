@@ -79,7 +79,8 @@ int runReset(const CommandInputs& in) {
     if (const int code = openForCommand(device, in); code != kExitOk) return code;
     if (console.stop.requested()) return stoppedBefore("before the reset command; nothing was sent", console);
     if (!device.ResetDevice()) {
-        console.err << "orvanta-flash: the reset command could not be sent.\n";
+        console.err << "orvanta-flash: the reset command could not be sent"
+                    << (device.lastError().empty() ? "" : ": " + device.lastError()) << ".\n";
         return kExitDeviceFailed;
     }
     console.lines() << "Reset command sent.\n" << std::flush;

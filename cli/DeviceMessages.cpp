@@ -63,8 +63,8 @@ int reportUpdateFailure(const DeviceOutcome& outcome, Console& console) {
     using Outcome = UpdateResult::Outcome;
     const UpdateResult& result = outcome.update;
     if (outcome.resetFailed) {
-        console.err << "orvanta-flash: the update is done, but the reset command could not be sent. "
-                       "Unplug and reconnect the Orvanta to start the new firmware.\n";
+        console.err << "orvanta-flash: the update is done, but " << outcome.resetFailure()
+                    << ". Unplug and reconnect the Orvanta to start the new firmware.\n";
         return kExitDeviceFailed;
     }
     if (result.outcome == Outcome::NoBootloader) {

@@ -21,12 +21,16 @@ std::string DeviceOutcome::text() const {
     switch (kind) {
         case Kind::Done: return resetSent ? "done, and reset" : "done";
         case Kind::Failed:
-            if (resetFailed) return "the update is done, but the reset command could not be sent";
+            if (resetFailed) return "the update is done, but " + resetFailure();
             return summarizeFailure(update);
         case Kind::Stopped: return summarizeFailure(update);
         case Kind::NotUpdated: return "not updated: " + whyNotUpdated;
     }
     return {};
+}
+
+std::string DeviceOutcome::resetFailure() const {
+    return "the reset command could not be sent" + (resetError.empty() ? std::string() : ": " + resetError);
 }
 
 DeviceOutcome notUpdated(const AttachedDevice& device, std::string why) {

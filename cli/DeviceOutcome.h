@@ -23,6 +23,7 @@ struct DeviceOutcome {
     UpdateResult update;
     bool resetSent = false;    // the reset command went out after the update
     bool resetFailed = false;  // the update is done, but the reset command could not be sent
+    std::string resetError;    // what hidapi said of that, "" when it said nothing
     std::string whyNotUpdated;  // with NotUpdated: "no access rights", "busy", ...
     long lockHolder = 0;       // with a busy device: the process that holds it, when known
     std::string lockError;     // with a device that could not be locked: why
@@ -33,6 +34,8 @@ struct DeviceOutcome {
     // What the line after the device's path says: "done", "done, and reset", "failed at writing:
     // ...", "stopped at ...", "not updated: no access rights".
     std::string text() const;
+    // "the reset command could not be sent", with hidapi's reason when it gave one.
+    std::string resetFailure() const;
 };
 
 // The outcome for a device that was never tried, such as one that is not an Orvanta bootloader:

@@ -113,7 +113,7 @@ Json updateRecord(const DeviceOutcome& outcome, const FirmwareFile& file) {
     if (!outcome.done()) {
         if (outcome.resetFailed) {
             object["step"] = "reset";
-            object["reason"] = "the reset command could not be sent";
+            object["reason"] = outcome.resetFailure();
         } else {
             object["step"] = stepKey(outcome.update.step);
             object["reason"] =

@@ -35,6 +35,7 @@ DeviceOutcome UpdateJob::run(const AttachedDevice& device, UpdateObserver& obser
         if (outcome.update.ok() && resetAfter) {
             outcome.resetSent = bootloader.ResetDevice();
             outcome.resetFailed = !outcome.resetSent;
+            if (outcome.resetFailed) outcome.resetError = bootloader.lastError();
         }
     }
     outcome.kind = outcome.resetFailed ? DeviceOutcome::Kind::Failed : kindOf(outcome.update);

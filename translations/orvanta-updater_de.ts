@@ -478,6 +478,10 @@
         <source>nothing to write: no data at or above %1</source>
         <translation>nichts zu schreiben: keine Daten ab %1</translation>
     </message>
+    <message>
+        <source>The reset command could not be sent: %1</source>
+        <translation>Der Reset-Befehl konnte nicht gesendet werden: %1</translation>
+    </message>
 </context>
 <context>
     <name>orvanta::DeviceChooser</name>
@@ -664,6 +668,22 @@
     <message>
         <source>Update done ...</source>
         <translation>Aktualisierung abgeschlossen ...</translation>
+    </message>
+    <message>
+        <source>the erase command could not be sent: %1</source>
+        <translation>der Löschbefehl konnte nicht gesendet werden: %1</translation>
+    </message>
+    <message>
+        <source>the block at %1 could not be sent: %2</source>
+        <translation>der Block bei %1 konnte nicht gesendet werden: %2</translation>
+    </message>
+    <message>
+        <source>the status request could not be sent: %1</source>
+        <translation>die Statusabfrage konnte nicht gesendet werden: %1</translation>
+    </message>
+    <message>
+        <source>the bootloader went away: %1</source>
+        <translation>der Bootloader ist verschwunden: %1</translation>
     </message>
 </context>
 </TS>

@@ -280,8 +280,8 @@ private slots:
         QTest::newRow("another device") << Failure::AnotherDevice << "Bootloader not found ..." << false;
         QTest::newRow("gone while writing")
             << Failure::GoneWhileWriting
-            << "Update failed ... the block at 0x2870 could not be sent: the Orvanta holds an incomplete firmware, run the "
-               "update again"
+            << "Update failed ... the block at 0x2870 could not be sent: No such device: the Orvanta holds an incomplete "
+               "firmware, run the update again"
             << true;
     }
     void updateFailures() {
@@ -371,7 +371,7 @@ private slots:
         sim::reconfigure(0, [writes](sim::DeviceConfig& c) { c.goneAfterWrites = writes + 3; });
         delegate->FirmwareDownload();
         waitForWork();
-        QVERIFY(status().startsWith("Update failed ... the block at 0x2838 could not be sent"));
+        QVERIFY(status().startsWith("Update failed ... the block at 0x2838 could not be sent: No such device"));
         QVERIFY(control<QAction>("actionShowDetails")->isChecked());
         QCOMPARE(control<QProgressBar>("barProgressIndicator")->maximum(), 1);  // stopped
     }
@@ -408,7 +408,7 @@ private slots:
         sim::reconfigure(0, [writes](sim::DeviceConfig& c) { c.failsWriteNumber = writes + 1; });
         delegate->ResetDevice();
         waitForWork();
-        QCOMPARE(statusBar(), QString("The reset command could not be sent"));
+        QCOMPARE(statusBar(), QString("The reset command could not be sent: Broken pipe"));
     }
 
     // The connection window does not exist: the menu says so rather than offer it.

@@ -87,16 +87,17 @@ TEST_F(UpdateSequenceTest, FailuresStopWithoutDoneAndSayWhere) {
          "the bootloader did not answer", false},
         {"status 0", {{.statusByte = 0}}, Outcome::DeviceFailed, UpdateStep::Status,
          "the bootloader is not ready (status 0)", false},
+        // What hidapi says of a failure is part of the reason.
         {"status request not sent", {{.failsWriteNumber = 1}}, Outcome::DeviceFailed, UpdateStep::Status,
-         "the status request could not be sent", false},
+         "the status request could not be sent: Broken pipe", false},
         {"gone before the reply", {{.goneAfterWrites = 1}}, Outcome::DeviceFailed, UpdateStep::Status,
-         "the bootloader went away", false},
+         "the bootloader went away: No such device", false},
         {"erase not sent", {{.failsWriteNumber = 2}}, Outcome::DeviceFailed, UpdateStep::Erase,
-         "the erase command could not be sent", false},
+         "the erase command could not be sent: Broken pipe", false},
         {"gone after the erase", {{.goneAfterWrites = 2}}, Outcome::DeviceFailed, UpdateStep::Write,
-         "the block at 0x2800 could not be sent", true},
+         "the block at 0x2800 could not be sent: No such device", true},
         {"gone while writing", {{.goneAfterWrites = 40}}, Outcome::DeviceFailed, UpdateStep::Write,
-         "the block at 0x3050 could not be sent", true},
+         "the block at 0x3050 could not be sent: No such device", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

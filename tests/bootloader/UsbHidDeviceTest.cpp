@@ -1,5 +1,7 @@
 #include "bootloader/UsbHidDevice.h"
 
+#include "bootloader/AttachedDevices.h"
+
 #include <gtest/gtest.h>
 
 #include "tests/sim/SimulatedBootloader.h"
@@ -13,32 +15,34 @@ using UsbHidDeviceTest = test::SimulatorTest;
 
 TEST_F(UsbHidDeviceTest, LookupTellsMissingFromInaccessible) {
     UsbHidDevice device;
-    EXPECT_EQ(device.orvantaEnumerate(), DeviceLookup::NotFound);
+    EXPECT_EQ(device.openBootloader(), DeviceLookup::NotFound);
     EXPECT_FALSE(device.isOpen());
 
     sim::attach({.refusesOpen = true});
-    EXPECT_EQ(device.orvantaEnumerate(), DeviceLookup::NoAccess);
+    EXPECT_EQ(device.openBootloader(), DeviceLookup::NoAccess);
     EXPECT_FALSE(device.isOpen());
 
     // Another product ID is not looked at.
     resetSimulator();
     sim::attach({.productId = 0x4001});
-    EXPECT_EQ(device.orvantaEnumerate(), DeviceLookup::NotFound);
+    EXPECT_EQ(device.openBootloader(), DeviceLookup::NotFound);
 }
 
+// Without a path, the first one listed is the one looked at, whatever the others are.
 TEST_F(UsbHidDeviceTest, FirstListedDeviceIsTheOneOpened) {
     sim::attach({.productString = L"Other Thing"});
     sim::attach();
     {
         UsbHidDevice device;
-        EXPECT_EQ(device.orvantaEnumerate(), DeviceLookup::Found);
-        EXPECT_EQ(device.productString(), "Other Thing");
+        EXPECT_EQ(device.openBootloader(), DeviceLookup::NotBootloader);
+        EXPECT_FALSE(device.isOpen());  // never kept: no command can reach it
+        EXPECT_EQ(device.path(), sim::path(0));
     }
     resetSimulator();
     sim::attach({.refusesOpen = true});
     sim::attach();
     UsbHidDevice device;
-    EXPECT_EQ(device.orvantaEnumerate(), DeviceLookup::NoAccess);
+    EXPECT_EQ(device.openBootloader(), DeviceLookup::NoAccess);
 }
 
 TEST_F(UsbHidDeviceTest, ProductStringMustMatchExactly) {
@@ -69,10 +73,12 @@ TEST_F(UsbHidDeviceTest, ProductStringMustMatchExactly) {
 }
 
 TEST_F(UsbHidDeviceTest, ProductStringIsConvertedFromWideCharacters) {
-    sim::attach({.productString = L"Orvanta B\u00f6otloader \u2713"});
-    UsbHidDevice device;
-    ASSERT_EQ(device.orvantaEnumerate(), DeviceLookup::Found);
-    EXPECT_EQ(device.productString(), "Orvanta B\xc3\xb6otloader \xe2\x9c\x93");
+    sim::attach({.productString = L"Orvanta B\u00f6otloader \u2713", .serialNumber = L"S\u00e9rie 7"});
+    const auto listed = listAttachedDevices();
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].productString, "Orvanta B\xc3\xb6otloader \xe2\x9c\x93");
+    EXPECT_EQ(listed[0].serialNumber, "S\xc3\xa9rie 7");
+    EXPECT_EQ(listed[0].state, AttachedDevice::State::NotBootloader);
 }
 
 TEST_F(UsbHidDeviceTest, ReplacedHandlesAreClosed) {
@@ -82,11 +88,11 @@ TEST_F(UsbHidDeviceTest, ReplacedHandlesAreClosed) {
         for (int i = 0; i < 5; ++i) ASSERT_EQ(device.openBootloader(), DeviceLookup::Found);
         EXPECT_EQ(sim::openHandles(), 1);
         sim::unplug(0);
-        EXPECT_EQ(device.orvantaEnumerate(), DeviceLookup::NotFound);
+        EXPECT_EQ(device.openBootloader(), DeviceLookup::NotFound);
         EXPECT_EQ(sim::openHandles(), 0);
         resetSimulator();
         sim::attach();
-        ASSERT_EQ(device.orvantaEnumerate(), DeviceLookup::Found);
+        ASSERT_EQ(device.openBootloader(), DeviceLookup::Found);
     }
     EXPECT_EQ(sim::openHandles(), 0);
 }
@@ -105,9 +111,9 @@ TEST_F(UsbHidDeviceTest, StatusReply) {
         {"busy", {.statusByte = 0x00}, StatusReply::Outcome::Replied, 0x00,
          "Sending status request...02 00 00 00 00 00 00 00...replyed\r\n"},
         {"send fails", {.failsWriteNumber = 1}, StatusReply::Outcome::SendFailed, 0,
-         "Sending status request......failed\r\n"},
+         "Sending status request......failed\r\nhidapi: Broken pipe\r\n"},
         {"read fails", {.goneAfterWrites = 1}, StatusReply::Outcome::ReadFailed, 0,
-         "Sending status request......failed\r\n"},
+         "Sending status request......failed\r\nhidapi: No such device\r\n"},
         {"no reply", {.answersStatus = false}, StatusReply::Outcome::NoReply, 0,
          "Sending status request......no reply\r\n"},
     };
@@ -137,7 +143,9 @@ TEST_F(UsbHidDeviceTest, EraseAndResetShareOneLineWithTheirOutcome) {
     EXPECT_EQ(diagnostics,
               "Sending erase command......erased\r\n"
               "Sending reset command......ack\r\n"
-              "Sending erase command......failed\r\n");
+              "Sending erase command......failed\r\n"
+              "hidapi: Broken pipe\r\n");  // what hidapi says, on a line of its own
+    EXPECT_EQ(device.lastError(), "Broken pipe");
     EXPECT_EQ(sim::device().erases, 1);
     EXPECT_EQ(sim::device().resets, 1);
 }
@@ -192,8 +200,9 @@ TEST_F(UsbHidDeviceTest, TransferStopsAtTheFirstFailedSend) {
     EXPECT_EQ(result.outcome, TransferResult::Outcome::SendFailed);
     EXPECT_EQ(result.blocksSent, 2u);
     EXPECT_EQ(result.failedOffset, 0x2870u);
-    EXPECT_EQ(diagnostics,
-              "Wrote data at address 0x2800\r\nWrote data at address 0x2838\r\nWrite failed at address 0x2870\r\n");
+    EXPECT_EQ(result.error, "No such device");
+    EXPECT_EQ(diagnostics, "Wrote data at address 0x2800\r\nWrote data at address 0x2838\r\nWrite failed at address 0x2870\r\n"
+                           "hidapi: No such device\r\n");
 }
 
 TEST_F(UsbHidDeviceTest, TransferStopsBetweenBlocksWhenCancelled) {

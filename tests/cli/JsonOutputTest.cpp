@@ -142,7 +142,7 @@ TEST_F(JsonOutputTest, UpdateGivesAnUpdateObjectHoweverItEnds) {
         {"done, and reset", {.serialNumber = L"A1"}, {"--reset"}, 0, kExitOk,
          {{"serial", "A1"}, {"outcome", "done"}, {"blocks_sent", 19}, {"reset", true}}},
         {"failed mid-transfer", {.goneAfterWrites = 8}, {}, 0, kExitDeviceFailed,
-         {{"serial", nullptr}, {"outcome", "failed"}, {"step", "write"}, {"reason", "the block at 0x2950 could not be sent"},
+         {{"serial", nullptr}, {"outcome", "failed"}, {"step", "write"}, {"reason", "the block at 0x2950 could not be sent: No such device"},
           {"blocks_sent", 6}, {"reset", false}}},
         {"not updated", {.refusesOpen = true}, {}, 0, kExitNoBootloader,
          {{"serial", nullptr}, {"outcome", "not updated"}, {"step", "open"}, {"reason", "no access rights"},

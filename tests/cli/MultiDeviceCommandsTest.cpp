@@ -185,8 +185,8 @@ TEST_F(MultiDeviceTest, AllUpdatesEveryReadyBootloader) {
     EXPECT_EQ(blocksWritten(0), kDemoBlocks);
     EXPECT_EQ(blocksWritten(2), kDemoBlocks);
     EXPECT_EQ(run.out, sim::path(0) + ": done\n" + sim::path(1) +
-                           ": failed at writing: the block at 0x2950 could not be sent; the Orvanta holds an incomplete "
-                           "firmware, run the update again\n" +
+                           ": failed at writing: the block at 0x2950 could not be sent: No such device; the Orvanta holds an "
+                           "incomplete firmware, run the update again\n" +
                            sim::path(2) + ": done\n");
 
     resetSimulator();

@@ -20,6 +20,7 @@ struct hid_device_ {
     std::size_t index;
     int plugging;  // the device's plugging when it was opened: a handle dies with its plugging
     bool nonblocking = false;
+    std::wstring lastError;  // what hid_error says, as hidapi keeps it per handle
 };
 
 namespace orvanta::sim {
@@ -292,7 +293,7 @@ HID_API_EXPORT hid_device* HID_API_CALL hid_open_path(const char* path) {
         return nullptr;
     }
     ++sim.openHandles;
-    return new hid_device_{index, sim.devices[index].pluggings};
+    return new hid_device_{index, sim.devices[index].pluggings, false, {}};
 }
 
 HID_API_EXPORT hid_device* HID_API_CALL hid_open(unsigned short vendor_id, unsigned short product_id,
@@ -328,9 +329,19 @@ int HID_API_EXPORT HID_API_CALL hid_write(hid_device* dev, const unsigned char* 
     {
         std::lock_guard guard(lock());
         auto& state = simulation().devices.at(dev->index);
-        if (orvanta::sim::isDead(state, dev) || length != 65 || data[0] != 0x00) return -1;
+        if (orvanta::sim::isDead(state, dev)) {
+            dev->lastError = L"No such device";
+            return -1;
+        }
+        if (length != 65 || data[0] != 0x00) {
+            dev->lastError = L"Invalid argument";
+            return -1;
+        }
         writes = ++state.writes;
-        if (writes == state.config.failsWriteNumber) return -1;
+        if (writes == state.config.failsWriteNumber) {
+            dev->lastError = L"Broken pipe";
+            return -1;
+        }
         orvanta::sim::takeReport(dev->index, data + 1);
         if (state.config.goneAfterWrites >= 0 && writes >= state.config.goneAfterWrites) state.gone = true;
         hook = simulation().writeHook;
@@ -342,7 +353,10 @@ int HID_API_EXPORT HID_API_CALL hid_write(hid_device* dev, const unsigned char* 
 int HID_API_EXPORT HID_API_CALL hid_read_timeout(hid_device* dev, unsigned char* data, size_t length, int /*ms*/) {
     std::lock_guard guard(lock());
     auto& sim = simulation();
-    if (orvanta::sim::isDead(sim.devices.at(dev->index), dev)) return -1;
+    if (orvanta::sim::isDead(sim.devices.at(dev->index), dev)) {
+        dev->lastError = L"No such device";
+        return -1;
+    }
     if (!sim.replyPending[dev->index]) return 0;  // as if the time limit ran out
     sim.replyPending[dev->index] = false;
     const std::size_t count = std::min<std::size_t>(length, 64);
@@ -370,6 +384,9 @@ int HID_API_EXPORT_CALL hid_get_product_string(hid_device* dev, wchar_t* string,
     return 0;
 }
 
-HID_API_EXPORT const wchar_t* HID_API_CALL hid_error(hid_device* /*dev*/) { return L"simulated device error"; }
+HID_API_EXPORT const wchar_t* HID_API_CALL hid_error(hid_device* dev) {
+    if (dev == nullptr || dev->lastError.empty()) return nullptr;
+    return dev->lastError.c_str();
+}
 
 }  // extern "C"
