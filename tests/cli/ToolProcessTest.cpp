@@ -255,6 +255,21 @@ TEST_F(ToolProcessTest, OneUpdaterPerDeviceWhateverTheUser) {
     EXPECT_TRUE(reports().empty());
 }
 
+// Device strings are decoded in the user's character set: a serial number with a character
+// beyond ASCII is shown, and chosen, as it is.
+TEST_F(ToolProcessTest, SerialNumbersInTheUsersCharacterSet) {
+    auto environment = this->environment(0);
+    environment.push_back("ORVANTA_SIM_SERIAL=S\xc3\xa9rie-7");
+    environment.push_back("LC_ALL=C.UTF-8");
+    test::ChildProcess list({ORVANTA_FLASH_SIM, "--list"}, {"/dev/null", path("out"), path("err")}, environment);
+    EXPECT_EQ(list.wait(), 0) << test::readWholeFile(path("err"));
+    EXPECT_EQ(test::readWholeFile(path("out")), path("hidraw0") + "  S\xc3\xa9rie-7  \"Orvanta Bootloader\"  ready\n");
+    test::ChildProcess status({ORVANTA_FLASH_SIM, "--status", "--device", "S\xc3\xa9rie-7"}, {"/dev/null", path("out"), path("err")},
+                              environment);
+    EXPECT_EQ(status.wait(), 0) << test::readWholeFile(path("err"));
+    EXPECT_EQ(test::readWholeFile(path("out")), "Status reply: 02 01 00 00 00 00 00 00 (ready)\n");
+}
+
 TEST_F(ToolProcessTest, OneUpdaterPerDevice) {
     test::ChildProcess first({ORVANTA_FLASH_SIM, firmware}, {"/dev/null", path("out1"), path("err1")}, environment(5));
     ASSERT_TRUE(waitFor([&] { return count("05") >= 5; }));

@@ -155,6 +155,18 @@ void takeReport(std::size_t index, const unsigned char* report) {
     }
 }
 
+// A shared device's serial number comes from ORVANTA_SIM_SERIAL as UTF-8 bytes, decoded in the
+// process's character set, as hidapi decodes the serial numbers the system gives it.
+std::wstring serialOf(const DeviceState& state) {
+    const char* serial = shared().folder.empty() ? nullptr : std::getenv("ORVANTA_SIM_SERIAL");
+    if (serial == nullptr) return state.config.serialNumber;
+    std::wstring wide(std::strlen(serial) + 1, L'\0');
+    const std::size_t count = std::mbstowcs(wide.data(), serial, wide.size());
+    if (count == static_cast<std::size_t>(-1)) return {};
+    wide.resize(count);
+    return wide;
+}
+
 wchar_t* copyWide(const std::wstring& text) {
     auto* copy = static_cast<wchar_t*>(std::calloc(text.size() + 1, sizeof(wchar_t)));
     std::wmemcpy(copy, text.c_str(), text.size());
@@ -258,7 +270,7 @@ struct hid_device_info HID_API_EXPORT* HID_API_CALL hid_enumerate(unsigned short
             info->path = strdup(orvanta::sim::pathOf(i).c_str());
             info->vendor_id = state.config.vendorId;
             info->product_id = state.config.productId;
-            info->serial_number = orvanta::sim::copyWide(state.config.serialNumber);
+            info->serial_number = orvanta::sim::copyWide(orvanta::sim::serialOf(state));
             info->manufacturer_string = orvanta::sim::copyWide(L"");
             info->product_string = orvanta::sim::copyWide(state.config.productString);
             info->interface_number = 0;

@@ -44,7 +44,8 @@ struct DeviceState {
 // path FOLDER/hidraw0 (a file the test makes, which stands for the device node) whose flash is
 // FOLDER/flash (1 MiB, made by the test), shared by every process that names the folder; each
 // report taken is logged to FOLDER/reports as "PID COMMAND OFFSET". ORVANTA_SIM_REPORT_DELAY_MS
-// makes each report take that long.
+// makes each report take that long; ORVANTA_SIM_SERIAL gives its serial number, in UTF-8, which
+// is decoded in the process's character set as hidapi decodes the system's strings.
 
 // Removes every device and handle, and forgets the hooks.
 void reset();
