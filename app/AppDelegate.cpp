@@ -182,7 +182,7 @@ void AppDelegate::writeDiagnostics(std::string_view text) {
 
 AppDelegate::WorkInputs AppDelegate::workInputs() {
     // Handed over as they are now: the worker sees nothing else of the window's state.
-    return {*state_.currentDevice, state_.firmwareImage, state_.imageTopAddress, diagnostics_, services_.pause};
+    return {*state_.currentDevice, state_.firmware, diagnostics_, services_.pause};
 }
 
 // --- Device search and the small actions ---
@@ -338,7 +338,7 @@ void AppDelegate::readFile(const QString& path, bool opened) {
     const std::filesystem::path file = path.toStdString();
     const bool started = gate_->start<ReadResult>(
         WorkerGate::Work::Reading,
-        [inputs = workInputs(), file] { return ParseFirmware(file, inputs.image, inputs.diagnostics); },
+        [inputs = workInputs(), file] { return ParseFirmware(file, inputs.firmware.image, inputs.diagnostics); },
         [this, path, opened](ReadResult result) { takeReading(path, std::move(result), opened); });
     if (!started || !opened) return;
     ui_.FilenameBox->setText(path);
@@ -349,7 +349,7 @@ void AppDelegate::readFile(const QString& path, bool opened) {
 
 void AppDelegate::takeReading(const QString& path, ReadResult result, bool opened) {
     readPath_ = path;
-    state_.imageTopAddress = result.imageTopAddress;
+    state_.firmware.imageTopAddress = result.imageTopAddress;
     state_.firmwareFileOK = result.ok && hasDataToSend(result.imageTopAddress);
     if (result.ok && !state_.firmwareFileOK) {
         diagnostics_(nothingToWrite().english() + "\n");
@@ -391,7 +391,7 @@ void AppDelegate::runDeviceUpdate(std::chrono::milliseconds finalPause,
         WorkerGate::Work::Device,
         [inputs = workInputs(), observer, steps = std::move(steps)] { return steps(inputs, *observer); },
         [this](UpdateResult result) { showUpdateOutcome(result); });
-    if (started) progress_->startUpdate(blocksToSend(state_.imageTopAddress), finalPause);
+    if (started) progress_->startUpdate(blocksToSend(state_.firmware.imageTopAddress), finalPause);
 }
 
 void AppDelegate::showUpdateOutcome(const UpdateResult& result) {
@@ -427,7 +427,7 @@ void AppDelegate::UpdateOrvanta() {
         UpdateSettings settings;
         settings.pause = in.pause;
         settings.devicePath = devicePath;
-        return runUpdate(in.device, in.image, in.imageTopAddress, observer, settings);
+        return runUpdate(in.device, in.firmware, observer, settings);
     });
 }
 
@@ -447,7 +447,7 @@ void AppDelegate::FirmwareDownload() {
         UpdateSettings settings;
         settings.pause = in.pause;
         settings.pauseAfterTransfer = std::chrono::milliseconds(0);  // this plainer action ends with the last block
-        return runClaimedUpdateSteps(in.device, in.image, in.imageTopAddress, observer, settings);
+        return runClaimedUpdateSteps(in.device, in.firmware, observer, settings);
     });
 }
 

@@ -66,8 +66,7 @@ private:
     // What a piece of work on the worker thread may use; it reaches nothing else of the window.
     struct WorkInputs {
         UsbHidDevice& device;
-        FirmwareImage& image;
-        std::int32_t imageTopAddress;
+        LoadedFirmware& firmware;
         DiagnosticSink diagnostics;
         Pause pause;
     };

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "bootloader/UsbHidDevice.h"
-#include "firmware/FirmwareImage.h"
+#include "firmware/LoadedFirmware.h"
 
 namespace orvanta {
 
@@ -13,8 +13,7 @@ struct UpdaterState {
     bool firmwareFileOK = false;     // the last file opened was read and holds data to send
     bool bootloaderPresent = false;  // the last device search found the bootloader
     std::unique_ptr<UsbHidDevice> currentDevice;  // replaced by each device search
-    FirmwareImage firmwareImage;
-    std::int32_t imageTopAddress = 0;
+    LoadedFirmware firmware;  // the image the last reading filled, and the end of its data
 };
 
 }  // namespace orvanta

@@ -13,13 +13,13 @@ void BM_DownloadFirmware_FullImage(benchmark::State& state) {
     orvanta::sim::reset();
     orvanta::sim::attach();
     orvanta::sim::clearReports(0, false);
-    orvanta::FirmwareImage image;
-    orvanta::test::fillImage(image, 0x100000);
+    orvanta::LoadedFirmware firmware;
+    orvanta::test::fillFirmware(firmware, 0x100000);
     orvanta::UsbHidDevice device;
     if (device.openBootloader() != orvanta::DeviceLookup::Found) state.SkipWithError("no simulated device");
     std::uint32_t blocks = 0;
     for (auto _ : state) {
-        const auto result = device.DownloadFirmware(image, 0x100000);
+        const auto result = device.DownloadFirmware(firmware);
         blocks = result.blocksSent;
         benchmark::DoNotOptimize(blocks);
     }

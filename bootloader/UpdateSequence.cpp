@@ -72,38 +72,38 @@ Message statusFailure(const StatusReply& reply) {
 
 std::string describeStatusFailure(const StatusReply& reply) { return statusFailure(reply).english(); }
 
-UpdateResult runUpdate(UsbHidDevice& device, const FirmwareImage& image, std::int32_t imageTopAddress,
-                       UpdateObserver& observer, const UpdateSettings& settings) {
-    if (!hasDataToSend(imageTopAddress)) return nothingToWrite();
-    if (stopped(settings)) return stoppedBeforeAnySend(imageTopAddress);
+UpdateResult runUpdate(UsbHidDevice& device, const LoadedFirmware& firmware, UpdateObserver& observer,
+                       const UpdateSettings& settings) {
+    const std::int32_t top = firmware.imageTopAddress;
+    if (!hasDataToSend(top)) return nothingToWrite();
+    if (stopped(settings)) return stoppedBeforeAnySend(top);
     const DeviceLookup lookup = device.openBootloader(Claim::Exclusive, settings.devicePath);
     if (lookup != DeviceLookup::Found) {
-        auto result =
-            ended(UpdateResult::Outcome::NoBootloader, UpdateStep::Open, message(lookupText(lookup)), false, imageTopAddress);
+        auto result = ended(UpdateResult::Outcome::NoBootloader, UpdateStep::Open, message(lookupText(lookup)), false, top);
         result.lookup = lookup;
         return result;
     }
     device.selectBlockingReads();
-    return runUpdateSteps(device, image, imageTopAddress, observer, settings);
+    return runUpdateSteps(device, firmware, observer, settings);
 }
 
-UpdateResult runClaimedUpdateSteps(UsbHidDevice& device, const FirmwareImage& image, std::int32_t imageTopAddress,
-                                   UpdateObserver& observer, const UpdateSettings& settings) {
+UpdateResult runClaimedUpdateSteps(UsbHidDevice& device, const LoadedFirmware& firmware, UpdateObserver& observer,
+                                   const UpdateSettings& settings) {
     if (const DeviceLookup lookup = device.claim(); lookup != DeviceLookup::Found) {
-        auto result =
-            ended(UpdateResult::Outcome::NoBootloader, UpdateStep::Open, message(lookupText(lookup)), false, imageTopAddress);
+        auto result = ended(UpdateResult::Outcome::NoBootloader, UpdateStep::Open, message(lookupText(lookup)), false,
+                            firmware.imageTopAddress);
         result.lookup = lookup;
         return result;
     }
-    UpdateResult result = runUpdateSteps(device, image, imageTopAddress, observer, settings);
+    UpdateResult result = runUpdateSteps(device, firmware, observer, settings);
     device.release();
     return result;
 }
 
-UpdateResult runUpdateSteps(UsbHidDevice& device, const FirmwareImage& image, std::int32_t imageTopAddress,
-                            UpdateObserver& observer, const UpdateSettings& settings) {
+UpdateResult runUpdateSteps(UsbHidDevice& device, const LoadedFirmware& firmware, UpdateObserver& observer,
+                            const UpdateSettings& settings) {
     using Outcome = UpdateResult::Outcome;
-    const std::int32_t top = imageTopAddress;
+    const std::int32_t top = firmware.imageTopAddress;
     if (!hasDataToSend(top)) return nothingToWrite();
     if (stopped(settings)) return stoppedBeforeAnySend(top);
 
@@ -121,7 +121,7 @@ UpdateResult runUpdateSteps(UsbHidDevice& device, const FirmwareImage& image, st
 
     observer.statusChanged(kStatusWriting);
     const auto transfer = device.DownloadFirmware(
-        image, top, [&observer](std::uint32_t sent, std::uint32_t total) { observer.blocksWritten(sent, total); },
+        firmware, [&observer](std::uint32_t sent, std::uint32_t total) { observer.blocksWritten(sent, total); },
         settings.stop);
     if (transfer.outcome == TransferResult::Outcome::Cancelled) {
         return ended(Outcome::Cancelled, UpdateStep::Write,

@@ -9,7 +9,7 @@
 
 #include "Pause.h"
 #include "UsbHidDevice.h"
-#include "firmware/FirmwareImage.h"
+#include "firmware/LoadedFirmware.h"
 
 namespace orvanta {
 
@@ -65,18 +65,18 @@ struct UpdateSettings {
 // The whole update: open and lock the bootloader (product string checked), select blocking
 // reads, then the update's steps. Refuses an image with nothing to send, so a device is never
 // erased without something to write; once a stop was asked for, opens nothing.
-UpdateResult runUpdate(UsbHidDevice& device, const FirmwareImage& image, std::int32_t imageTopAddress,
-                       UpdateObserver& observer, const UpdateSettings& settings = {});
+UpdateResult runUpdate(UsbHidDevice& device, const LoadedFirmware& firmware, UpdateObserver& observer,
+                       const UpdateSettings& settings = {});
 
 // The update's steps on a device that is open and locked: ask its status, erase, pause, send
 // the image, pause.
-UpdateResult runUpdateSteps(UsbHidDevice& device, const FirmwareImage& image, std::int32_t imageTopAddress,
-                            UpdateObserver& observer, const UpdateSettings& settings = {});
+UpdateResult runUpdateSteps(UsbHidDevice& device, const LoadedFirmware& firmware, UpdateObserver& observer,
+                            const UpdateSettings& settings = {});
 
 // The same on a device that is kept open without its lock: the lock is taken for the steps and
 // given up after them. Refused, with nothing sent, while another updater holds it.
-UpdateResult runClaimedUpdateSteps(UsbHidDevice& device, const FirmwareImage& image, std::int32_t imageTopAddress,
-                                   UpdateObserver& observer, const UpdateSettings& settings = {});
+UpdateResult runClaimedUpdateSteps(UsbHidDevice& device, const LoadedFirmware& firmware, UpdateObserver& observer,
+                                   const UpdateSettings& settings = {});
 
 // A sentence for a status reply that does not let an update go on, such as
 // "the bootloader did not answer".

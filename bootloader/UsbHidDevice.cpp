@@ -169,11 +169,11 @@ bool UsbHidDevice::ResetDevice() {
     return sendCommand(Command::Reset, "Sending reset command...", "...ack\r\n");
 }
 
-TransferResult UsbHidDevice::DownloadFirmware(const FirmwareImage& image, std::int32_t imageTopAddress,
+TransferResult UsbHidDevice::DownloadFirmware(const LoadedFirmware& firmware,
                                               const std::function<void(std::uint32_t, std::uint32_t)>& progress,
                                               StopCondition stop) {
     TransferResult result;
-    const std::uint32_t total = blocksToSend(imageTopAddress);
+    const std::uint32_t total = blocksToSend(firmware.imageTopAddress);
     char line[64];
     for (std::uint32_t block = 0; block < total; ++block) {
         if (stop.requested()) {
@@ -181,7 +181,7 @@ TransferResult UsbHidDevice::DownloadFirmware(const FirmwareImage& image, std::i
             return result;
         }
         const std::uint32_t offset = kFirstSentOffset + block * kBlockSize;
-        const CommandReport report = writeBlockReport(image, offset);
+        const CommandReport report = writeBlockReport(firmware.image, offset);
         if (!send(report.data())) {
             if (sink_) {
                 std::snprintf(line, sizeof line, "Write failed at address %#x\r\n", offset);

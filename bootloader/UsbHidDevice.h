@@ -14,7 +14,7 @@
 #include "DeviceLock.h"
 #include "DeviceLookup.h"
 #include "firmware/DiagnosticSink.h"
-#include "firmware/FirmwareImage.h"
+#include "firmware/LoadedFirmware.h"
 #include "firmware/StopCondition.h"
 
 struct hid_device_;
@@ -96,9 +96,9 @@ public:
     bool EraseFlash();
     bool ResetDevice();
 
-    // Sends the image from 0x2800 up to imageTopAddress in 56-byte blocks. Stops at the first
+    // Sends the image from 0x2800 up to its top address in 56-byte blocks. Stops at the first
     // failed send, or before a block once `stop` holds. `progress` hears of every block sent.
-    TransferResult DownloadFirmware(const FirmwareImage& image, std::int32_t imageTopAddress,
+    TransferResult DownloadFirmware(const LoadedFirmware& firmware,
                                     const std::function<void(std::uint32_t sent, std::uint32_t total)>& progress = {},
                                     StopCondition stop = {});
 

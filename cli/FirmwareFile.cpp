@@ -16,7 +16,8 @@ FirmwareReading readFirmwareFile(const std::string& path, bool verbose, const st
                                  Console& console) {
     auto file = std::make_unique<FirmwareFile>();
     file->path = path;
-    file->read = ParseFirmware(path, file->image, diagnosticSink(verbose, console), console.stop.work());
+    file->read = ParseFirmware(path, file->firmware.image, diagnosticSink(verbose, console), console.stop.work());
+    file->firmware.imageTopAddress = file->read.imageTopAddress;
     const ReadResult& result = file->read;
     auto refuse = [&](const std::string& error, std::size_t line, int code) {
         if (console.json) writeRecord(console, firmwareFailureRecord(path, error, line, result.fileSha256));
@@ -48,7 +49,7 @@ FirmwareReading readFirmwareFile(const std::string& path, bool verbose, const st
         console.err << path << " is not the expected firmware: " << reason << '\n';
         return refuse("not the expected firmware: " + reason, 0, kExitBadFile);
     }
-    const auto sent = file->image.bytes().subspan(kFirstSentOffset, bytesToSend(result.imageTopAddress));
+    const auto sent = file->firmware.image.bytes().subspan(kFirstSentOffset, bytesToSend(result.imageTopAddress));
     file->imageSha256 = sha256Hex(sent);
     return {std::move(file), kExitOk};
 }

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "Console.h"
-#include "firmware/FirmwareImage.h"
+#include "firmware/LoadedFirmware.h"
 #include "firmware/ReadResult.h"
 
 namespace orvanta::cli {
@@ -13,7 +13,7 @@ namespace orvanta::cli {
 // A firmware file that was read and holds data an update sends.
 struct FirmwareFile {
     std::string path;
-    FirmwareImage image;
+    LoadedFirmware firmware;
     ReadResult read;
     std::string imageSha256;  // of the bytes an update sends, from 0x2800 to the top
 };

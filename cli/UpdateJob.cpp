@@ -29,7 +29,7 @@ DeviceOutcome UpdateJob::run(const AttachedDevice& device, UpdateObserver& obser
         settings.devicePath = device.path;
         settings.pause = pause;
         settings.stop = stop;
-        outcome.update = runUpdate(bootloader, firmware.image, firmware.read.imageTopAddress, observer, settings);
+        outcome.update = runUpdate(bootloader, file.firmware, observer, settings);
         outcome.lockHolder = bootloader.lockHolder();
         outcome.lockError = bootloader.lockError();
         if (outcome.update.ok() && resetAfter) {

@@ -11,7 +11,7 @@ namespace orvanta::cli {
 // One device's update as the single update, --all and --watch run it: the update, then the
 // reset command when it is asked for.
 struct UpdateJob {
-    const FirmwareFile& firmware;
+    const FirmwareFile& file;
     bool resetAfter = false;
     Pause pause = {};
     StopCondition stop = {};

@@ -25,15 +25,16 @@ struct RecordingObserver : UpdateObserver {
 class UpdateSequenceTest : public test::SimulatorTest {
 protected:
     UpdateResult update(std::int32_t top, StopCondition stop = {}) {
-        test::fillImage(image, top);
+        test::fillFirmware(firmware, top);
         UpdateSettings settings;
         settings.pause = [this](std::chrono::milliseconds duration) { pauses.push_back(duration); };
         settings.stop = stop;
         UsbHidDevice device(captureSink());
-        return runUpdate(device, image, top, observer, settings);
+        return runUpdate(device, firmware, observer, settings);
     }
 
-    FirmwareImage image;
+    LoadedFirmware firmware;
+    const FirmwareImage& image = firmware.image;
     RecordingObserver observer;
     std::vector<std::chrono::milliseconds> pauses;
 };

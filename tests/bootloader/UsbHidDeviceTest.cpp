@@ -161,12 +161,12 @@ TEST_F(UsbHidDeviceTest, BlocksSentForEachTop) {
         resetSimulator();
         diagnostics.clear();
         sim::attach();
-        FirmwareImage image;
-        test::fillImage(image, c.top);
+        LoadedFirmware firmware;
+        test::fillFirmware(firmware, c.top);
         UsbHidDevice device(captureSink());
         ASSERT_EQ(device.openBootloader(), DeviceLookup::Found);
         std::uint32_t lastProgress = 0;
-        const auto result = device.DownloadFirmware(image, c.top, [&](std::uint32_t sent, std::uint32_t total) {
+        const auto result = device.DownloadFirmware(firmware, [&](std::uint32_t sent, std::uint32_t total) {
             EXPECT_EQ(sent, lastProgress + 1);
             EXPECT_EQ(total, c.blocks);
             lastProgress = sent;
@@ -192,11 +192,11 @@ TEST_F(UsbHidDeviceTest, BlocksSentForEachTop) {
 
 TEST_F(UsbHidDeviceTest, TransferStopsAtTheFirstFailedSend) {
     sim::attach({.goneAfterWrites = 2});
-    FirmwareImage image;
-    test::fillImage(image, 0x3000);
+    LoadedFirmware firmware;
+    test::fillFirmware(firmware, 0x3000);
     UsbHidDevice device(captureSink());
     ASSERT_EQ(device.openBootloader(), DeviceLookup::Found);
-    const auto result = device.DownloadFirmware(image, 0x3000);
+    const auto result = device.DownloadFirmware(firmware);
     EXPECT_EQ(result.outcome, TransferResult::Outcome::SendFailed);
     EXPECT_EQ(result.blocksSent, 2u);
     EXPECT_EQ(result.failedOffset, 0x2870u);
@@ -211,11 +211,11 @@ TEST_F(UsbHidDeviceTest, TransferStopsBetweenBlocksWhenCancelled) {
     sim::onWrite([&](long writes) {
         if (writes == 3) cancel = 1;
     });
-    FirmwareImage image;
-    test::fillImage(image, 0x3000);
+    LoadedFirmware firmware;
+    test::fillFirmware(firmware, 0x3000);
     UsbHidDevice device;
     ASSERT_EQ(device.openBootloader(), DeviceLookup::Found);
-    const auto result = device.DownloadFirmware(image, 0x3000, {}, StopCondition(cancel));
+    const auto result = device.DownloadFirmware(firmware, {}, StopCondition(cancel));
     EXPECT_EQ(result.outcome, TransferResult::Outcome::Cancelled);
     EXPECT_EQ(result.blocksSent, 3u);
     EXPECT_EQ(sim::device().reports.size(), 3u);

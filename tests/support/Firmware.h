@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "firmware/FirmwareImage.h"
+#include "firmware/LoadedFirmware.h"
 
 namespace orvanta::test {
 
@@ -14,6 +14,12 @@ inline void fillImage(FirmwareImage& image, std::int32_t top) {
         const auto byte = static_cast<std::uint8_t>(1 + offset * 7 + (offset >> 8));
         image.write(offset, &byte, 1);
     }
+}
+
+// The same as the firmware an update sends, with `top` as its end.
+inline void fillFirmware(LoadedFirmware& firmware, std::int32_t top) {
+    fillImage(firmware.image, top);
+    firmware.imageTopAddress = top;
 }
 
 }  // namespace orvanta::test
