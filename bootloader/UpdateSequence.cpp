@@ -116,6 +116,7 @@ UpdateResult runUpdateSteps(UsbHidDevice& device, const LoadedFirmware& firmware
         return ended(Outcome::DeviceFailed, UpdateStep::Erase,
                      failedBecause(kEraseNotSent, kEraseNotSentBecause, {}, device.lastError()), false, top);
     }
+    observer.pausing();
     pauseFor(settings.pause, settings.pauseAfterErase, settings.stop);
     if (stopped(settings)) return ended(Outcome::Cancelled, UpdateStep::Erase, message(kStoppedAfterErase), true, top);
 
@@ -136,6 +137,7 @@ UpdateResult runUpdateSteps(UsbHidDevice& device, const LoadedFirmware& firmware
                      transfer.blocksSent);
     }
     if (settings.pauseAfterTransfer.count() > 0) {
+        observer.pausing();
         pauseFor(settings.pause, settings.pauseAfterTransfer, settings.stop);
         // Every block went out; only the bootloader's own pause was cut short.
         if (stopped(settings)) {

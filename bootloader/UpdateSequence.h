@@ -26,6 +26,8 @@ public:
     virtual void statusChanged(const MessageText& status) { (void)status; }
     // After each block sent; `sent` runs from 1 to `total`.
     virtual void blocksWritten(std::uint32_t sent, std::uint32_t total) { (void)sent, (void)total; }
+    // Before each of the bootloader's pauses.
+    virtual void pausing() {}
 };
 
 enum class UpdateStep { Start, Open, Status, Erase, Write, Done };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "DiagnosticLines.h"
 #include "bootloader/PercentSteps.h"
 #include "firmware/CountText.h"
 
@@ -27,7 +28,11 @@ class DeviceProgressBoard::DeviceObserver : public UpdateObserver {
 public:
     DeviceObserver(DeviceProgressBoard& board, std::size_t index) : board_(board), index_(index) {}
 
-    void statusChanged(const MessageText& status) override { board_.show(index_, status.text, true); }
+    void statusChanged(const MessageText& status) override {
+        flushDiagnostics(board_.console_);
+        board_.show(index_, status.text, true);
+    }
+    void pausing() override { flushDiagnostics(board_.console_); }
 
     void blocksWritten(std::uint32_t sent, std::uint32_t total) override {
         if (!steps_.next(sent, total)) return;

@@ -6,9 +6,11 @@ namespace orvanta::cli {
 
 DiagnosticSink diagnosticSink(bool verbose, Console& console) {
     if (!verbose) return {};
+    // Buffered: a line each record would otherwise be a write each. The output goes out when the
+    // buffer fills, at the end of each step and before each pause (flushDiagnostics), and at exit.
     return [&console](std::string_view text) {
         std::lock_guard guard(console.lock);
-        console.lines() << text << std::flush;
+        console.lines() << text;
     };
 }
 
@@ -28,8 +30,13 @@ DiagnosticSink deviceDiagnosticSink(bool verbose, Console& console, const std::s
         }
         unfinished->erase(0, end + 1);
         std::lock_guard guard(console.lock);
-        console.lines() << lines << std::flush;
+        console.lines() << lines;
     };
+}
+
+void flushDiagnostics(Console& console) {
+    std::lock_guard guard(console.lock);
+    console.lines().flush();
 }
 
 }  // namespace orvanta::cli

@@ -15,4 +15,8 @@ DiagnosticSink diagnosticSink(bool verbose, Console& console);
 // device's path before it, so that lines of different devices never mix.
 DiagnosticSink deviceDiagnosticSink(bool verbose, Console& console, const std::string& path);
 
+// Sends the diagnostic lines written so far: at the end of each step of an update, and before
+// each of its pauses, so that nothing waits in the buffer while the device does.
+void flushDiagnostics(Console& console);
+
 }  // namespace orvanta::cli

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "DiagnosticLines.h"
 #include "firmware/CountText.h"
 
 namespace orvanta::cli {
@@ -28,6 +29,7 @@ ProgressPrinter::ProgressPrinter(Console& console)
     : console_(console), barWidth_(console.json ? 0 : barWidthFor(console.errTerminal)) {}
 
 void ProgressPrinter::statusChanged(const MessageText& status) {
+    flushDiagnostics(console_);  // the step before ends here
     endBar();
     if (&status == &kStatusDone) {
         console_.lines() << status.text << '\n' << std::flush;
@@ -49,6 +51,8 @@ void ProgressPrinter::blocksWritten(std::uint32_t sent, std::uint32_t total) {
                  << '/' << countText(total, "block", "blocks") << std::flush;
     barShown_ = true;
 }
+
+void ProgressPrinter::pausing() { flushDiagnostics(console_); }
 
 void ProgressPrinter::endBar() {
     if (barShown_) console_.err << '\n';

@@ -16,6 +16,7 @@ public:
 
     void statusChanged(const MessageText& status) override;
     void blocksWritten(std::uint32_t sent, std::uint32_t total) override;
+    void pausing() override;
 
 private:
     void endBar();

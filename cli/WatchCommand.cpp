@@ -38,6 +38,17 @@ struct Arrival {
     bool departed = false;   // unplugged while a worker had it
 };
 
+// The watch shows no progress of its own: it only sends the diagnostic lines at each step.
+class StepFlush : public UpdateObserver {
+public:
+    explicit StepFlush(Console& console) : console_(console) {}
+    void statusChanged(const MessageText&) override { flushDiagnostics(console_); }
+    void pausing() override { flushDiagnostics(console_); }
+
+private:
+    Console& console_;
+};
+
 // What happened to the boards that appeared: the exit code is 0 only when every one is done.
 struct Tally {
     int done = 0;
@@ -206,8 +217,8 @@ private:
         say(arrival.path, "updating");
         const AttachedDevice device{arrival.path, arrival.serialNumber, {}, AttachedDevice::State::Ready};
         workers_.start([this, device] {
-            UpdateObserver quiet;
-            return job_.run(device, quiet, deviceDiagnosticSink(in_.options.verbose, console_, device.path));
+            StepFlush flush(console_);
+            return job_.run(device, flush, deviceDiagnosticSink(in_.options.verbose, console_, device.path));
         });
     }
 
