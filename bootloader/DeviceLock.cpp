@@ -14,6 +14,7 @@
 #include <sstream>
 #include <utility>
 
+#include "firmware/HexDigits.h"
 #include "firmware/SystemReason.h"
 
 namespace orvanta {
@@ -112,7 +113,6 @@ DeviceLock::Attempt openFallbackFile(const std::string& path, OwnedFd& file) {
 }  // namespace
 
 std::filesystem::path DeviceLock::fallbackFile(std::string_view devicePath) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
     std::string name = "orvanta-";
     for (const char c : devicePath) {
         const bool safe = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.';
@@ -120,7 +120,7 @@ std::filesystem::path DeviceLock::fallbackFile(std::string_view devicePath) {
             name += c;
         } else {
             const auto byte = static_cast<unsigned char>(c);
-            name += {'_', kDigits[byte >> 4], kDigits[byte & 0xF]};
+            name += {'_', kUpperHexDigits[byte >> 4], kUpperHexDigits[byte & 0xF]};
         }
     }
     if (name.size() > 200) {
@@ -128,7 +128,7 @@ std::filesystem::path DeviceLock::fallbackFile(std::string_view devicePath) {
         std::uint64_t hash = 14695981039346656037ull;
         for (const char c : devicePath) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
         name = "orvanta-";
-        for (int shift = 60; shift >= 0; shift -= 4) name += kDigits[(hash >> shift) & 0xF];
+        for (int shift = 60; shift >= 0; shift -= 4) name += kUpperHexDigits[(hash >> shift) & 0xF];
     }
     return std::filesystem::temp_directory_path() / (name + ".lock");
 }

@@ -12,6 +12,7 @@
 #include <system_error>
 #include <vector>
 
+#include "HexDigits.h"
 #include "Sha256.h"
 #include "SystemReason.h"
 
@@ -37,11 +38,10 @@ inline std::uint8_t digitValue(char c) { return kDigitValues[static_cast<unsigne
 
 // Appends `value` in upper-case hex with at least `width` digits.
 char* putHex(char* out, std::uint64_t value, int width) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
     char reversed[16];
     int count = 0;
     do {
-        reversed[count++] = kDigits[value & 0xF];
+        reversed[count++] = kUpperHexDigits[value & 0xF];
         value >>= 4;
     } while (value != 0);
     while (count < width) reversed[count++] = '0';

@@ -2,6 +2,8 @@
 
 #include <nettle/sha2.h>
 
+#include "HexDigits.h"
+
 namespace orvanta {
 
 // nettle rather than a larger library: it needs no set-up at start, which a one-shot --check
@@ -19,11 +21,10 @@ void Sha256::update(std::span<const std::uint8_t> bytes) { sha256_update(&contex
 std::string Sha256::hex() {
     std::uint8_t digest[SHA256_DIGEST_SIZE];
     sha256_digest(&context_->state, sizeof digest, digest);
-    static constexpr char kDigits[] = "0123456789abcdef";
     std::string text;
     for (const std::uint8_t byte : digest) {
-        text += kDigits[byte >> 4];
-        text += kDigits[byte & 0xF];
+        text += kLowerHexDigits[byte >> 4];
+        text += kLowerHexDigits[byte & 0xF];
     }
     return text;
 }

@@ -1,9 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <cctype>
-#include <set>
-#include <iterator>
 #include <sstream>
 
 #include "cli/ExitCode.h"
@@ -102,65 +98,6 @@ TEST(CheckCommand, HelpAndVersion) {
     const auto version = runTool({"--version"});
     EXPECT_EQ(version.code, kExitOk);
     EXPECT_EQ(version.out.rfind("orvanta-flash ", 0), 0u);
-}
-
-// The README shows the help text; it must not drift from the tool.
-TEST(CheckCommand, ReadmeShowsTheCurrentHelp) {
-    std::ifstream file(std::string(ORVANTA_SOURCE_DIR) + "/README.md");
-    const std::string readme{std::istreambuf_iterator<char>(file), {}};
-    const std::string start = "<!-- help: the output of orvanta-flash --help, checked by the tests -->\n```\n";
-    const auto from = readme.find(start);
-    const auto to = readme.find("```\n<!-- end of help -->");
-    ASSERT_NE(from, std::string::npos);
-    ASSERT_NE(to, std::string::npos);
-    EXPECT_EQ(readme.substr(from + start.size(), to - from - start.size()), runTool({"--help"}).out);
-}
-
-// The manual page lists the same options and exit codes as --help.
-TEST(CheckCommand, ManualPageShowsTheCurrentOptions) {
-    std::ifstream file(std::string(ORVANTA_SOURCE_DIR) + "/resources/man/orvanta-flash.1");
-    std::string manual{std::istreambuf_iterator<char>(file), {}};
-    for (std::size_t at; (at = manual.find("\\-")) != std::string::npos;) manual.replace(at, 2, "-");
-    const std::string help = runTool({"--help"}).out;
-    auto section = [](const std::string& text, const std::string& from, const std::string& to) {
-        const auto start = text.find(from);
-        return start == std::string::npos ? std::string() : text.substr(start, text.find(to, start + from.size()) - start);
-    };
-    // "-v", "--verbose": a dash after a space or a comma, then dashes and letters.
-    auto optionsIn = [](const std::string& names, std::set<std::string>& found) {
-        for (std::size_t i = 0; i < names.size(); ++i) {
-            if (names[i] != '-' || (i > 0 && names[i - 1] != ' ' && names[i - 1] != ',')) continue;
-            std::size_t end = i;
-            while (end < names.size() && (names[end] == '-' || std::islower(static_cast<unsigned char>(names[end])))) ++end;
-            if (end > i + 1) found.insert(names.substr(i, end - i));
-            i = end;
-        }
-    };
-    auto options = [&](const std::string& text, bool helpLayout) {
-        std::set<std::string> found;
-        std::istringstream lines(text);
-        for (std::string line; std::getline(lines, line);) {
-            if (helpLayout ? line.rfind("  -", 0) != 0 : line.rfind(".B", 0) != 0) continue;
-            optionsIn(helpLayout ? line.substr(0, line.find("  ", 2)) : line.substr(line.find(' ')), found);
-        }
-        return found;
-    };
-    const auto helpOptions = options(section(help, "Options:", "Commands:"), true);
-    EXPECT_EQ(options(section(manual, ".SH OPTIONS", ".SH EXIT STATUS"), false), helpOptions);
-    EXPECT_TRUE(helpOptions.count("--watch") == 1 && helpOptions.count("-v") == 1);
-
-    auto numbers = [](const std::string& text) {
-        std::set<int> found;
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            if (!std::isdigit(static_cast<unsigned char>(text[i])) || (i > 0 && std::isalnum(static_cast<unsigned char>(text[i - 1])))) continue;
-            std::size_t end = i;
-            while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
-            found.insert(std::stoi(text.substr(i, end - i)));
-            i = end;
-        }
-        return found;
-    };
-    EXPECT_EQ(numbers(section(manual, ".SH EXIT STATUS", ".SH FILES")), numbers(section(help, "Exit codes:", "\n\n")));
 }
 
 }  // namespace

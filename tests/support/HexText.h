@@ -4,18 +4,19 @@
 #include <string>
 #include <vector>
 
+#include "firmware/HexDigits.h"
+
 namespace orvanta::test {
 
 // One Intel HEX record with a correct checksum, without a line end.
 inline std::string hexRecord(std::uint8_t type, std::uint16_t address,
                              const std::vector<std::uint8_t>& data) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
     std::string text = ":";
     unsigned sum = 0;
     auto put = [&](unsigned byte) {
         sum += byte;
-        text += kDigits[(byte >> 4) & 0xF];
-        text += kDigits[byte & 0xF];
+        text += kUpperHexDigits[(byte >> 4) & 0xF];
+        text += kUpperHexDigits[byte & 0xF];
     };
     put(static_cast<unsigned>(data.size()));
     put(address >> 8u);
