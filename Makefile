@@ -2,30 +2,34 @@
 # make test: installs what is missing, builds with sanitizers, runs every test (those that run
 #            threads also under ThreadSanitizer) and the fuzzer, then builds the Debian package
 #            and checks it.
-# make bench: builds optimised and runs the benchmarks.
+# make bench: builds optimised with the benchmarks, and runs them.
 # make package: builds the release and the Debian package, build/release/orvanta-updater_*.deb.
 
 BUILD ?= build
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 20
 
-.PHONY: all deps build run test test-threads fuzz bench install package check-package clean
+# The clang the system has, for the fuzzer: clang++, or the newest clang++-N.
+CLANGXX ?= $(shell command -v clang++ 2>/dev/null || ls /usr/bin/clang++-[0-9]* 2>/dev/null | sort -V | tail -n 1)
+# The prefix is the package's, so that `make install` puts every file where the package does.
+RELEASE = cmake -S . -B $(BUILD)/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+	  -DORVANTA_BUILD_TESTS=OFF
+
+.PHONY: all build run test test-threads format-check fuzz bench install package check-package clean
 
 all: build
 
-deps:
-	@scripts/install-deps
-
-# The prefix is the package's, so that `make install` puts every file where the package does.
-build: deps
-	cmake -S . -B $(BUILD)/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-	  -DORVANTA_BUILD_TESTS=OFF -DORVANTA_BUILD_BENCH=ON
+build:
+	@scripts/install-deps build
+	$(RELEASE) -DORVANTA_BUILD_BENCH=OFF
 	cmake --build $(BUILD)/release -j $(JOBS)
 
 run: build
 	$(BUILD)/release/app/orvanta-updater
 
-test: deps
+test:
+	@scripts/install-deps test
+	$(MAKE) --no-print-directory format-check
 	cmake -S . -B $(BUILD)/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DORVANTA_SANITIZE=address -DORVANTA_WERROR=ON
 	cmake --build $(BUILD)/test -j $(JOBS)
@@ -35,20 +39,30 @@ test: deps
 	$(MAKE) --no-print-directory check-package
 
 # The tests that run threads (the command line's and the bootloader link's), under ThreadSanitizer.
-test-threads: deps
+test-threads:
+	@scripts/install-deps test
 	cmake -S . -B $(BUILD)/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DORVANTA_SANITIZE=thread -DORVANTA_WERROR=ON -DORVANTA_BUILD_APP=OFF
 	cmake --build $(BUILD)/tsan -j $(JOBS) --target cli_tests bootloader_tests
 	cd $(BUILD)/tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) -L '^(cli|bootloader)_tests$$'
 
-fuzz: deps
+# Every C++ file as .clang-format lays it out.
+format-check:
+	@scripts/install-deps test
+	scripts/check-format
+
+fuzz:
+	@scripts/install-deps test
 	cmake -S . -B $(BUILD)/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DCMAKE_CXX_COMPILER=clang++-14 -DORVANTA_FUZZ_ONLY=ON -DORVANTA_WERROR=ON
+	  -DCMAKE_CXX_COMPILER=$(CLANGXX) -DORVANTA_FUZZ_ONLY=ON -DORVANTA_WERROR=ON
 	cmake --build $(BUILD)/fuzz -j $(JOBS)
 	scripts/run-fuzzer $(BUILD)/fuzz/tests/fuzz/fuzz_hex_reader $(FUZZ_SECONDS)
 	scripts/run-fuzzer $(BUILD)/fuzz/tests/fuzz/fuzz_hex_file $(FUZZ_SECONDS)
 
-bench: build
+bench:
+	@scripts/install-deps bench
+	$(RELEASE) -DORVANTA_BUILD_BENCH=ON
+	cmake --build $(BUILD)/release -j $(JOBS)
 	scripts/run-benchmarks $(BUILD)/release
 	scripts/measure-window $(BUILD)/release
 
