@@ -35,7 +35,8 @@ constexpr int kStatusBarMessageMs = 10000;
 
 const QString kLastFolderKey = QStringLiteral("lastFolder");
 
-constexpr MessageText kNothingToWrite = ORVANTA_TEXT("orvanta::AppDelegate", "nothing to write: no data at or above %1");
+constexpr MessageText kNothingToWrite =
+    ORVANTA_TEXT("orvanta::AppDelegate", "nothing to write: no data at or above %1");
 
 // "nothing to write: no data at or above 0x2800"
 Message nothingToWrite() {
@@ -46,7 +47,9 @@ Message nothingToWrite() {
 
 // The folder the last dialog was left in, for the next one.
 QString lastFolder() { return QSettings().value(kLastFolderKey).toString(); }
-void rememberFolder(const QString& file) { QSettings().setValue(kLastFolderKey, QFileInfo(file).absolutePath()); }
+void rememberFolder(const QString& file) {
+    QSettings().setValue(kLastFolderKey, QFileInfo(file).absolutePath());
+}
 
 QString chooseWithDialog(QWidget* parent) {
     QFileDialog dialog(parent, AppDelegate::tr("Open Firmware File"), lastFolder());
@@ -65,7 +68,8 @@ QString chooseDetailsFileWithDialog(QWidget* parent) {
 }
 
 bool confirmWithDialog(QWidget* parent, const QString& question, const QString& goOn) {
-    QMessageBox box(QMessageBox::Warning, AppDelegate::tr("Orvanta Updater"), question, QMessageBox::Cancel, parent);
+    QMessageBox box(QMessageBox::Warning, AppDelegate::tr("Orvanta Updater"), question, QMessageBox::Cancel,
+                    parent);
     QPushButton* proceed = box.addButton(goOn, QMessageBox::AcceptRole);
     box.setDefaultButton(QMessageBox::Cancel);
     box.exec();
@@ -75,14 +79,19 @@ bool confirmWithDialog(QWidget* parent, const QString& question, const QString& 
 // A sentence about what a search found, for a tooltip and the status bar.
 QString tooltipFor(DeviceLookup lookup) {
     switch (lookup) {
-        case DeviceLookup::Found: return AppDelegate::tr("Bootloader found");
-        case DeviceLookup::NotFound: return AppDelegate::tr("No bootloader found: connect the Orvanta in bootloader mode");
+        case DeviceLookup::Found:
+            return AppDelegate::tr("Bootloader found");
+        case DeviceLookup::NotFound:
+            return AppDelegate::tr("No bootloader found: connect the Orvanta in bootloader mode");
         case DeviceLookup::NoAccess:
-            return AppDelegate::tr("The bootloader cannot be opened: no access rights. See \"Access rights\" in the README.");
+            return AppDelegate::tr(
+                "The bootloader cannot be opened: no access rights. See \"Access rights\" in the README.");
         case DeviceLookup::NotBootloader:
             return AppDelegate::tr("The device with the bootloader's USB IDs is not an Orvanta bootloader");
-        case DeviceLookup::Busy: return AppDelegate::tr("The bootloader is busy: another update is running");
-        case DeviceLookup::LockFailed: return AppDelegate::tr("The bootloader cannot be locked for this update");
+        case DeviceLookup::Busy:
+            return AppDelegate::tr("The bootloader is busy: another update is running");
+        case DeviceLookup::LockFailed:
+            return AppDelegate::tr("The bootloader cannot be locked for this update");
     }
     return {};
 }
@@ -105,7 +114,10 @@ struct Claimed {
 }  // namespace
 
 AppDelegate::AppDelegate(AppServices services, QObject* parent)
-    : QObject(parent), services_(std::move(services)), window_(std::make_unique<UpdaterWindow>()), ui_(window_->form()),
+    : QObject(parent),
+      services_(std::move(services)),
+      window_(std::make_unique<UpdaterWindow>()),
+      ui_(window_->form()),
       gate_(std::make_unique<WorkerGate>()) {
     if (!services_.chooseFirmwareFile) services_.chooseFirmwareFile = chooseWithDialog;
     if (!services_.chooseDetailsFile) services_.chooseDetailsFile = chooseDetailsFileWithDialog;
@@ -148,7 +160,8 @@ void AppDelegate::connectActions() {
     connect(window_.get(), &UpdaterWindow::closeRefused, this, &AppDelegate::refuseWhileBusy);
     connect(window_.get(), &UpdaterWindow::hexFileDropped, this, &AppDelegate::openFirmwareFile);
     connect(window_.get(), &UpdaterWindow::notHexFileDropped, this, [this](const QString& path) {
-        sayInStatusBar(tr("Not an Intel HEX file: %1 (the name must end in .hex)").arg(QFileInfo(path).fileName()));
+        sayInStatusBar(
+            tr("Not an Intel HEX file: %1 (the name must end in .hex)").arg(QFileInfo(path).fileName()));
     });
     connect(ui_.btnOpenHexFile, &QPushButton::clicked, this, &AppDelegate::OpenHexFile);
     connect(ui_.btnUpdateFirmware, &QPushButton::clicked, this, &AppDelegate::UpdateOrvanta);
@@ -200,7 +213,8 @@ void AppDelegate::searchOrvantaUSB() {
 
 void AppDelegate::showBootloaderLookup(DeviceLookup lookup) {
     const QString reason = tooltipFor(lookup);
-    showNamedImage(ui_.imgBootloaderPresent, lookup == DeviceLookup::Found ? QStringLiteral("ok") : QStringLiteral("nok"));
+    showNamedImage(ui_.imgBootloaderPresent,
+                   lookup == DeviceLookup::Found ? QStringLiteral("ok") : QStringLiteral("nok"));
     ui_.imgBootloaderPresent->setToolTip(reason);
     ui_.labelBootloaderPresent->setToolTip(reason);
     ui_.labelBootloaderPresent->setAccessibleDescription(reason);
@@ -251,7 +265,8 @@ void AppDelegate::refreshControls() {
     const QString pressEnter = tr("Press Enter to read %1").arg(path);
     if (idle && otherPath) {
         window_->statusBar()->showMessage(pressEnter);
-    } else if (window_->statusBar()->currentMessage().startsWith(tr("Press Enter to read %1").arg(QString()))) {
+    } else if (window_->statusBar()->currentMessage().startsWith(
+                   tr("Press Enter to read %1").arg(QString()))) {
         window_->statusBar()->clearMessage();
     }
 }
@@ -290,12 +305,15 @@ void AppDelegate::CloseApplication() {
 }
 
 void AppDelegate::refuseWhileBusy() {
-    sayInStatusBar(gate_->work() == WorkerGate::Work::Device
-                       ? tr("The update must finish first: quitting now would leave the Orvanta half-written.")
-                       : tr("Please wait until the firmware file is read."));
+    sayInStatusBar(
+        gate_->work() == WorkerGate::Work::Device
+            ? tr("The update must finish first: quitting now would leave the Orvanta half-written.")
+            : tr("Please wait until the firmware file is read."));
 }
 
-void AppDelegate::sayInStatusBar(const QString& text) { window_->statusBar()->showMessage(text, kStatusBarMessageMs); }
+void AppDelegate::sayInStatusBar(const QString& text) {
+    window_->statusBar()->showMessage(text, kStatusBarMessageMs);
+}
 
 void AppDelegate::ClickDownloadLink() { QDesktopServices::openUrl(QUrl(QString::fromUtf8(kDownloadUrl))); }
 
@@ -338,7 +356,9 @@ void AppDelegate::readFile(const QString& path, bool opened) {
     const std::filesystem::path file = path.toStdString();
     const bool started = gate_->start<ReadResult>(
         WorkerGate::Work::Reading,
-        [inputs = workInputs(), file] { return ParseFirmware(file, inputs.firmware.image, inputs.diagnostics); },
+        [inputs = workInputs(), file] {
+            return ParseFirmware(file, inputs.firmware.image, inputs.diagnostics);
+        },
         [this, path, opened](ReadResult result) { takeReading(path, std::move(result), opened); });
     if (!started || !opened) return;
     ui_.FilenameBox->setText(path);
@@ -365,14 +385,15 @@ void AppDelegate::takeReading(const QString& path, ReadResult result, bool opene
     // Every reading replaces the summary.
     ui_.textSummary->setText(state_.firmwareFileOK ? summarizeFirmware(result) : QString());
     // To compare with the one the download page gives.
-    ui_.textSummary->setToolTip(state_.firmwareFileOK
-                                    ? tr("SHA-256 of the file: %1").arg(QString::fromStdString(result.fileSha256))
-                                    : QString());
+    ui_.textSummary->setToolTip(
+        state_.firmwareFileOK ? tr("SHA-256 of the file: %1").arg(QString::fromStdString(result.fileSha256))
+                              : QString());
     lastReading_ = std::move(result);
     updateAllowed_ = state_.firmwareFileOK && state_.bootloaderPresent;
     refreshControls();
     if (opened) {
-        setStatus(state_.firmwareFileOK ? tr("Firmware opened successfully ...") : tr("Firmware file corrupt ..."));
+        setStatus(state_.firmwareFileOK ? tr("Firmware opened successfully ...")
+                                        : tr("Firmware file corrupt ..."));
         ui_.textStatus->setToolTip(state_.firmwareFileOK ? QString() : ui_.labelFirmwareOK->toolTip());
         progress_->stop();
     }
@@ -380,7 +401,9 @@ void AppDelegate::takeReading(const QString& path, ReadResult result, bool opene
 
 // --- Device actions ---
 
-bool AppDelegate::hasOpenDevice() const { return state_.currentDevice != nullptr && state_.currentDevice->isOpen(); }
+bool AppDelegate::hasOpenDevice() const {
+    return state_.currentDevice != nullptr && state_.currentDevice->isOpen();
+}
 
 void AppDelegate::runDeviceUpdate(std::chrono::milliseconds finalPause,
                                   std::function<UpdateResult(const WorkInputs&, UpdateObserver&)> steps) {
@@ -411,9 +434,11 @@ void AppDelegate::showUpdateOutcome(const UpdateResult& result) {
         // Another updater has it: it is there, and kept open for the plainer actions.
         if (busy) searchOrvantaUSB();
         const QString reason = translated(result.why);
-        setStatus(result.firmwareErased
-                      ? tr("Update failed ... %1: the Orvanta holds an incomplete firmware, run the update again").arg(reason)
-                      : tr("Update failed ... %1").arg(reason));
+        setStatus(
+            result.firmwareErased
+                ? tr("Update failed ... %1: the Orvanta holds an incomplete firmware, run the update again")
+                      .arg(reason)
+                : tr("Update failed ... %1").arg(reason));
     }
     showDetails(true);  // what went wrong, command by command
     updateAllowed_ = state_.firmwareFileOK && state_.bootloaderPresent;
@@ -435,18 +460,22 @@ void AppDelegate::FirmwareDownload() {
     if (isBusy()) return;
     // Never erases a device without an image to write, nor one it cannot name.
     if (!fileReady()) return sayInStatusBar(tr("Write Firmware Only needs a firmware file: open one first."));
-    if (!hasOpenDevice()) return sayInStatusBar(tr("Write Firmware Only needs the bootloader, and none was found."));
-    const QString device = chooser_->chosenName().isEmpty() ? QString::fromStdString(state_.currentDevice->path())
-                                                            : chooser_->chosenName();
-    const QString question = tr("Write Firmware Only erases the firmware of the Orvanta at %1, then writes %2 to it.")
-                                 .arg(device, readPath_);
+    if (!hasOpenDevice())
+        return sayInStatusBar(tr("Write Firmware Only needs the bootloader, and none was found."));
+    const QString device = chooser_->chosenName().isEmpty()
+                               ? QString::fromStdString(state_.currentDevice->path())
+                               : chooser_->chosenName();
+    const QString question =
+        tr("Write Firmware Only erases the firmware of the Orvanta at %1, then writes %2 to it.")
+            .arg(device, readPath_);
     if (!services_.confirm(window_.get(), question, tr("Erase and Write"))) {
         return sayInStatusBar(tr("Nothing was erased or written."));
     }
     runDeviceUpdate(std::chrono::milliseconds(0), [](const WorkInputs& in, UpdateObserver& observer) {
         UpdateSettings settings;
         settings.pause = in.pause;
-        settings.pauseAfterTransfer = std::chrono::milliseconds(0);  // this plainer action ends with the last block
+        settings.pauseAfterTransfer =
+            std::chrono::milliseconds(0);  // this plainer action ends with the last block
         return runClaimedUpdateSteps(in.device, in.firmware, observer, settings);
     });
 }
@@ -467,7 +496,8 @@ void AppDelegate::ReadStatus() {
         [this](Claimed claimed) {
             if (claimed.lookup != DeviceLookup::Found) return sayInStatusBar(tooltipFor(claimed.lookup));
             if (claimed.reply.outcome != StatusReply::Outcome::Replied) {
-                return sayInStatusBar(tr("The status request failed: %1").arg(translated(statusFailure(claimed.reply))));
+                return sayInStatusBar(
+                    tr("The status request failed: %1").arg(translated(statusFailure(claimed.reply))));
             }
             const QString bytes = QString::fromStdString(statusBytesText(claimed.reply));
             sayInStatusBar(claimed.reply.ready() ? tr("Status reply: %1 (ready)").arg(bytes)
@@ -492,9 +522,9 @@ void AppDelegate::ResetDevice() {
         [this](Claimed claimed) {
             if (claimed.lookup != DeviceLookup::Found) return sayInStatusBar(tooltipFor(claimed.lookup));
             if (claimed.sent) return sayInStatusBar(tr("Reset sent"));
-            sayInStatusBar(claimed.error.empty()
-                               ? tr("The reset command could not be sent")
-                               : tr("The reset command could not be sent: %1").arg(QString::fromStdString(claimed.error)));
+            sayInStatusBar(claimed.error.empty() ? tr("The reset command could not be sent")
+                                                 : tr("The reset command could not be sent: %1")
+                                                       .arg(QString::fromStdString(claimed.error)));
         });
 }
 

@@ -105,9 +105,9 @@ private:
     DiagnosticSink diagnostics_;  // the services' sink, and the details pane
     // Declared after what work uses, so destroyed before it: its destructor waits for the worker.
     std::unique_ptr<WorkerGate> gate_;
-    QString readPath_;              // the file whose reading the image holds
-    ReadResult lastReading_;        // and what that reading found
-    bool updateAllowed_ = false;    // what the enable rule last said about the update button
+    QString readPath_;            // the file whose reading the image holds
+    ReadResult lastReading_;      // and what that reading found
+    bool updateAllowed_ = false;  // what the enable rule last said about the update button
 };
 
 }  // namespace orvanta

@@ -55,7 +55,8 @@ void DetailsLog::write(std::string_view text) {
     // times a second during an update.
     if (schedule) {
         QMetaObject::invokeMethod(
-            this, [this] { QTimer::singleShot(kBatchInterval, this, &DetailsLog::takePending); }, Qt::QueuedConnection);
+            this, [this] { QTimer::singleShot(kBatchInterval, this, &DetailsLog::takePending); },
+            Qt::QueuedConnection);
     }
 }
 
@@ -116,7 +117,8 @@ QString DetailsLog::text() {
 
 bool DetailsLog::saveTo(const QString& path, QString& error) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text) || file.write(text().toUtf8() + '\n') < 0 || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text) || file.write(text().toUtf8() + '\n') < 0 ||
+        !file.commit()) {
         error = file.errorString();
         return false;
     }

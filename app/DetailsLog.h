@@ -49,16 +49,16 @@ private:
     QPlainTextEdit* view_;
 
     std::mutex mutex_;
-    std::string unfinished_;            // a line begun and not ended; guarded by mutex_
-    std::deque<std::string> pending_;   // whole lines not yet taken; guarded by mutex_
-    bool takeScheduled_ = false;        // guarded by mutex_
+    std::string unfinished_;           // a line begun and not ended; guarded by mutex_
+    std::deque<std::string> pending_;  // whole lines not yet taken; guarded by mutex_
+    bool takeScheduled_ = false;       // guarded by mutex_
 
-    std::deque<QString> lines_;         // the lines kept
-    long long firstLine_ = 0;           // the number of lines_.front() among all lines written
-    long long failureLine_ = -1;        // the failing file's line, or -1
-    std::atomic<bool> shown_ = false;   // also read by writers, to know whether to wake the window
-    bool following_ = true;             // the view is at the bottom, and stays there
-    bool refilling_ = false;            // the pane is being filled anew: its scrolling is not the user's
+    std::deque<QString> lines_;        // the lines kept
+    long long firstLine_ = 0;          // the number of lines_.front() among all lines written
+    long long failureLine_ = -1;       // the failing file's line, or -1
+    std::atomic<bool> shown_ = false;  // also read by writers, to know whether to wake the window
+    bool following_ = true;            // the view is at the bottom, and stays there
+    bool refilling_ = false;           // the pane is being filled anew: its scrolling is not the user's
 };
 
 }  // namespace orvanta

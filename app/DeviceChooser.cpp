@@ -41,14 +41,17 @@ std::string DeviceChooser::refresh() {
     if (!several_) return {};
     for (const auto& device : devices) {
         const QString path = QString::fromStdString(device.path);
-        const QString serial = device.serialNumber.empty() ? tr("no serial number") : QString::fromStdString(device.serialNumber);
-        const QString text = device.ready() ? tr("%1 (%2)").arg(path, serial)
-                                            : tr("%1 (%2): %3").arg(path, serial, translated(stateText(device.state)));
+        const QString serial = device.serialNumber.empty() ? tr("no serial number")
+                                                           : QString::fromStdString(device.serialNumber);
+        const QString text = device.ready()
+                                 ? tr("%1 (%2)").arg(path, serial)
+                                 : tr("%1 (%2): %3").arg(path, serial, translated(stateText(device.state)));
         box_->addItem(text, path);
     }
     int index = box_->findData(kept);
     if (index < 0) {
-        const auto ready = std::find_if(devices.begin(), devices.end(), [](const auto& device) { return device.ready(); });
+        const auto ready =
+            std::find_if(devices.begin(), devices.end(), [](const auto& device) { return device.ready(); });
         index = ready != devices.end() ? static_cast<int>(ready - devices.begin()) : 0;
     }
     box_->setCurrentIndex(index);

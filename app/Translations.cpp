@@ -10,14 +10,16 @@ namespace orvanta {
 bool installTranslations(QCoreApplication& application, const QLocale& locale) {
     // Built into the program's resources, so that a build finds them as the installed program does.
     auto* window = new QTranslator(&application);
-    const bool found = window->load(locale, QStringLiteral("orvanta-updater"), QStringLiteral("_"), QStringLiteral(":/i18n"));
+    const bool found = window->load(locale, QStringLiteral("orvanta-updater"), QStringLiteral("_"),
+                                    QStringLiteral(":/i18n"));
     if (found) {
         QCoreApplication::installTranslator(window);
     } else {
         delete window;
     }
     auto* qt = new QTranslator(&application);
-    if (qt->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    if (qt->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                 QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         QCoreApplication::installTranslator(qt);
     } else {
         delete qt;

@@ -56,7 +56,8 @@ void UpdateProgressView::showTime() {
         left = std::max(Milliseconds(0), finalPause_ - Milliseconds(finalPauseClock_.elapsed()));
     } else if (transferClock_.isValid()) {
         // The blocks still to send at the rate so far, and the bootloader's pause after them.
-        const auto perBlock = std::chrono::duration<double, std::milli>(transferClock_.elapsed()) / std::max<std::uint32_t>(sent_, 1);
+        const auto perBlock = std::chrono::duration<double, std::milli>(transferClock_.elapsed()) /
+                              std::max<std::uint32_t>(sent_, 1);
         left = std::chrono::duration_cast<Milliseconds>(perBlock * (total_ - sent_)) + finalPause_;
     } else {
         // The pause after the erase, then all blocks at a guess, then the pause after them.

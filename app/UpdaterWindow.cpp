@@ -26,7 +26,8 @@ bool isHexFileName(const QString& path) {
 
 }  // namespace
 
-UpdaterWindow::UpdaterWindow(QWidget* parent) : QMainWindow(parent), form_(std::make_unique<Ui::UpdaterWindow>()) {
+UpdaterWindow::UpdaterWindow(QWidget* parent)
+    : QMainWindow(parent), form_(std::make_unique<Ui::UpdaterWindow>()) {
     form_->setupUi(this);
 }
 

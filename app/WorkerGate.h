@@ -31,11 +31,12 @@ public:
         if (isBusy()) return false;
         setWork(work);
         auto* watcher = new QFutureWatcher<Result>(this);
-        connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, done = std::move(done)]() mutable {
-            setWork(Work::None);
-            done(watcher->result());
-            watcher->deleteLater();
-        });
+        connect(watcher, &QFutureWatcherBase::finished, this,
+                [this, watcher, done = std::move(done)]() mutable {
+                    setWork(Work::None);
+                    done(watcher->result());
+                    watcher->deleteLater();
+                });
         watcher->setFuture(QtConcurrent::run(&pool_, std::move(task)));
         return true;
     }

@@ -19,7 +19,8 @@ int main(int argc, char** argv) {
     arguments.setApplicationDescription(
         QCoreApplication::translate("main", "Updates the firmware of an Orvanta from an Intel HEX file."));
     arguments.addHelpOption();
-    arguments.addPositionalArgument(QStringLiteral("FILE"), QCoreApplication::translate("main", "A firmware file to open at start"),
+    arguments.addPositionalArgument(QStringLiteral("FILE"),
+                                    QCoreApplication::translate("main", "A firmware file to open at start"),
                                     QStringLiteral("[FILE]"));
     arguments.process(application);
 
@@ -27,10 +28,12 @@ int main(int argc, char** argv) {
     orvanta::AppDelegate delegate;
     // SIGTERM and SIGINT ask to close, as the window's close button does.
     orvanta::StopSignalWatcher stopSignals;
-    QObject::connect(&stopSignals, &orvanta::StopSignalWatcher::stopRequested, &delegate, &orvanta::AppDelegate::CloseApplication);
+    QObject::connect(&stopSignals, &orvanta::StopSignalWatcher::stopRequested, &delegate,
+                     &orvanta::AppDelegate::CloseApplication);
     delegate.window()->show();
     delegate.applicationDidFinishLaunching();
     // A file given by a file manager's "Open with", as if chosen in the dialog.
-    if (!arguments.positionalArguments().isEmpty()) delegate.openFirmwareFile(arguments.positionalArguments().constFirst());
+    if (!arguments.positionalArguments().isEmpty())
+        delegate.openFirmwareFile(arguments.positionalArguments().constFirst());
     return QApplication::exec();
 }

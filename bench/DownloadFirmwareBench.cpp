@@ -24,8 +24,9 @@ void BM_DownloadFirmware_FullImage(benchmark::State& state) {
         benchmark::DoNotOptimize(blocks);
     }
     state.counters["blocks"] = blocks;
-    state.counters["per_block"] = benchmark::Counter(static_cast<double>(state.iterations()) * blocks,
-                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_block"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * blocks,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 BENCHMARK(BM_DownloadFirmware_FullImage)->Unit(benchmark::kMillisecond);

@@ -19,9 +19,12 @@ int main(int argc, char** argv) {
         long long written = 0;
         for (std::uint32_t offset = 0; written < bytes; offset = (offset + 1) % 0x100000) {
             std::string text;
-            if (offset % 0x10000 == 0) text += orvanta::test::linearAddressRecord(static_cast<std::uint16_t>(offset >> 16)) + "\n";
+            if (offset % 0x10000 == 0)
+                text += orvanta::test::linearAddressRecord(static_cast<std::uint16_t>(offset >> 16)) + "\n";
             // The same value at each offset every time round: no record changes another's bytes.
-            text += orvanta::test::dataRecord(static_cast<std::uint16_t>(offset), {static_cast<std::uint8_t>(offset * 7)}) + "\n";
+            text += orvanta::test::dataRecord(static_cast<std::uint16_t>(offset),
+                                              {static_cast<std::uint8_t>(offset * 7)}) +
+                    "\n";
             out << text;
             written += static_cast<long long>(text.size());
         }

@@ -19,8 +19,12 @@ const std::string& firmwareFile() {
         std::string text;
         for (std::uint32_t offset = 0; offset < 100 * 1024; offset += 16) {
             const std::uint32_t at = 0x2800 + offset;
-            if (at % 0x10000 == 0 || offset == 0) text += orvanta::test::linearAddressRecord(static_cast<std::uint16_t>(at >> 16)) + "\n";
-            text += orvanta::test::dataRecord(static_cast<std::uint16_t>(at), orvanta::test::bytesFrom(static_cast<std::uint8_t>(offset), 16)) + "\n";
+            if (at % 0x10000 == 0 || offset == 0)
+                text += orvanta::test::linearAddressRecord(static_cast<std::uint16_t>(at >> 16)) + "\n";
+            text +=
+                orvanta::test::dataRecord(static_cast<std::uint16_t>(at),
+                                          orvanta::test::bytesFrom(static_cast<std::uint8_t>(offset), 16)) +
+                "\n";
         }
         text += orvanta::test::kEndOfFile + "\n";
         const auto file = std::filesystem::temp_directory_path() / "orvanta-bench-100k.hex";

@@ -10,12 +10,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QEventLoop>
-#include <QTimer>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <cstdio>
 #include <filesystem>
@@ -52,8 +52,8 @@ double idleCpu(std::chrono::milliseconds duration = 5s) {
     runEventsFor(1s);
     const auto before = cpuTime();
     runEventsFor(duration);
-    return 100.0 * static_cast<double>((cpuTime() - before).count()) / static_cast<double>(
-                                                                           std::chrono::microseconds(duration).count());
+    return 100.0 * static_cast<double>((cpuTime() - before).count()) /
+           static_cast<double>(std::chrono::microseconds(duration).count());
 }
 
 // A look four times a second: the measurement's own wake-ups stay few.
@@ -70,10 +70,12 @@ std::string firmwareFile(std::uint32_t kib) {
         if (at % 0x10000 == 0 || offset == 0) {
             text += orvanta::test::linearAddressRecord(static_cast<std::uint16_t>(at >> 16)) + "\n";
         }
-        text += orvanta::test::dataRecord(static_cast<std::uint16_t>(at), orvanta::test::bytesFrom(static_cast<std::uint8_t>(offset), 16)) +
+        text += orvanta::test::dataRecord(static_cast<std::uint16_t>(at),
+                                          orvanta::test::bytesFrom(static_cast<std::uint8_t>(offset), 16)) +
                 "\n";
     }
-    const auto path = std::filesystem::temp_directory_path() / ("orvanta-window-cost-" + std::to_string(kib) + ".hex");
+    const auto path =
+        std::filesystem::temp_directory_path() / ("orvanta-window-cost-" + std::to_string(kib) + ".hex");
     std::ofstream(path, std::ios::binary) << text << orvanta::test::kEndOfFile << "\n";
     return path.string();
 }
@@ -148,8 +150,10 @@ int update() {
     const auto shown = windowUpdate(*delegate);
     auto ms = [](std::chrono::microseconds t) { return static_cast<double>(t.count()) / 1000.0; };
     std::printf("CPU of one update (1829 blocks), orvanta-flash:  %7.1f ms\n", ms(tool));
-    std::printf("                                 window, pane hidden: %7.1f ms (%.1f times)\n", ms(hidden), ms(hidden) / ms(tool));
-    std::printf("                                 window, pane shown:  %7.1f ms (%.1f times)\n", ms(shown), ms(shown) / ms(tool));
+    std::printf("                                 window, pane hidden: %7.1f ms (%.1f times)\n", ms(hidden),
+                ms(hidden) / ms(tool));
+    std::printf("                                 window, pane shown:  %7.1f ms (%.1f times)\n", ms(shown),
+                ms(shown) / ms(tool));
     return 0;
 }
 

@@ -13,8 +13,9 @@ namespace orvanta {
 
 namespace {
 
-std::string wide(const wchar_t* text) { return text != nullptr ? wideToUtf8(text, std::wcslen(text)) : std::string(); }
-
+std::string wide(const wchar_t* text) {
+    return text != nullptr ? wideToUtf8(text, std::wcslen(text)) : std::string();
+}
 
 }  // namespace
 
@@ -25,11 +26,14 @@ AttachedDevice::State probeDevice(const std::string& path) {
     switch (probe.openBootloader(Claim::None, path)) {
         case DeviceLookup::Found:
             return DeviceLock::holder(path) != 0 ? AttachedDevice::State::Busy : AttachedDevice::State::Ready;
-        case DeviceLookup::NotBootloader: return AttachedDevice::State::NotBootloader;
-        case DeviceLookup::Busy: return AttachedDevice::State::Busy;
+        case DeviceLookup::NotBootloader:
+            return AttachedDevice::State::NotBootloader;
+        case DeviceLookup::Busy:
+            return AttachedDevice::State::Busy;
         case DeviceLookup::NotFound:  // gone meanwhile
         case DeviceLookup::NoAccess:
-        case DeviceLookup::LockFailed: return AttachedDevice::State::NoAccess;
+        case DeviceLookup::LockFailed:
+            return AttachedDevice::State::NoAccess;
     }
     return AttachedDevice::State::NoAccess;
 }
@@ -49,7 +53,8 @@ std::vector<AttachedDevice> listAttachedDevices() {
     std::vector<AttachedDevice> attached;
     for (auto& device : listedBootloaders()) {
         const auto state = probeDevice(device.path);
-        attached.push_back({std::move(device.path), std::move(device.serialNumber), std::move(device.productString), state});
+        attached.push_back(
+            {std::move(device.path), std::move(device.serialNumber), std::move(device.productString), state});
     }
     return attached;
 }
@@ -60,10 +65,12 @@ std::vector<std::string> listedBootloaderPaths() {
     return paths;
 }
 
-std::vector<const AttachedDevice*> findDevices(const std::vector<AttachedDevice>& devices, std::string_view id) {
+std::vector<const AttachedDevice*> findDevices(const std::vector<AttachedDevice>& devices,
+                                               std::string_view id) {
     std::vector<const AttachedDevice*> found;
     for (const auto& device : devices) {
-        if (device.path == id || (!device.serialNumber.empty() && device.serialNumber == id)) found.push_back(&device);
+        if (device.path == id || (!device.serialNumber.empty() && device.serialNumber == id))
+            found.push_back(&device);
     }
     return found;
 }

@@ -35,7 +35,7 @@ AttachedDevice::State probeDevice(const std::string& path);
 // What hidapi says of a device with the bootloader's IDs, before anything is opened.
 struct ListedDevice {
     std::string path;
-    std::string serialNumber;   // "" when it has none
+    std::string serialNumber;  // "" when it has none
     std::string productString;
 };
 
@@ -51,10 +51,14 @@ inline constexpr MessageText kStateBusy = ORVANTA_TEXT("bootloader", "busy");
 
 constexpr const MessageText& stateText(AttachedDevice::State state) {
     switch (state) {
-        case AttachedDevice::State::Ready: return kStateReady;
-        case AttachedDevice::State::NoAccess: return kStateNoAccess;
-        case AttachedDevice::State::NotBootloader: return kStateNotBootloader;
-        case AttachedDevice::State::Busy: return kStateBusy;
+        case AttachedDevice::State::Ready:
+            return kStateReady;
+        case AttachedDevice::State::NoAccess:
+            return kStateNoAccess;
+        case AttachedDevice::State::NotBootloader:
+            return kStateNotBootloader;
+        case AttachedDevice::State::Busy:
+            return kStateBusy;
     }
     return kStateNoAccess;
 }
@@ -64,16 +68,21 @@ constexpr std::string_view describeState(AttachedDevice::State state) { return s
 // What opening a device in `state` finds.
 constexpr DeviceLookup lookupFor(AttachedDevice::State state) {
     switch (state) {
-        case AttachedDevice::State::Ready: return DeviceLookup::Found;
-        case AttachedDevice::State::NoAccess: return DeviceLookup::NoAccess;
-        case AttachedDevice::State::NotBootloader: return DeviceLookup::NotBootloader;
-        case AttachedDevice::State::Busy: return DeviceLookup::Busy;
+        case AttachedDevice::State::Ready:
+            return DeviceLookup::Found;
+        case AttachedDevice::State::NoAccess:
+            return DeviceLookup::NoAccess;
+        case AttachedDevice::State::NotBootloader:
+            return DeviceLookup::NotBootloader;
+        case AttachedDevice::State::Busy:
+            return DeviceLookup::Busy;
     }
     return DeviceLookup::NotFound;
 }
 
 // The devices whose path or serial number is `id`, matched exactly. More than one means the ID
 // is ambiguous: several devices share a serial number.
-std::vector<const AttachedDevice*> findDevices(const std::vector<AttachedDevice>& devices, std::string_view id);
+std::vector<const AttachedDevice*> findDevices(const std::vector<AttachedDevice>& devices,
+                                               std::string_view id);
 
 }  // namespace orvanta

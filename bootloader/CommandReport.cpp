@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-
 namespace orvanta {
 
 CommandReport commandReport(Command command) {

@@ -44,7 +44,8 @@ long flockHolder(const struct stat& status) {
         std::istringstream fields(line);
         std::string number, kind, advisory, access, file;
         long pid = 0;
-        if (!(fields >> number >> kind >> advisory >> access >> pid >> file)) continue;  // "->" marks a waiter
+        if (!(fields >> number >> kind >> advisory >> access >> pid >> file))
+            continue;  // "->" marks a waiter
         if (kind != "FLOCK" || access != "WRITE") continue;
         unsigned major = 0, minor = 0;
         std::uintmax_t inode = 0;
@@ -75,12 +76,16 @@ DeviceLock::Attempt openNode(const std::string& path, OwnedFd& file) {
     const int error = errno;
     switch (error) {
         case EACCES:
-        case EPERM: return failed(DeviceLock::Failure::NoAccess);
+        case EPERM:
+            return failed(DeviceLock::Failure::NoAccess);
         case ENOENT:
         case ENODEV:
-        case ENXIO: return failed(DeviceLock::Failure::Gone);
-        case ELOOP: return failed(DeviceLock::Failure::Unusable, path + ": is a symbolic link");
-        default: return failed(DeviceLock::Failure::Unusable, path + ": " + systemReason(error));
+        case ENXIO:
+            return failed(DeviceLock::Failure::Gone);
+        case ELOOP:
+            return failed(DeviceLock::Failure::Unusable, path + ": is a symbolic link");
+        default:
+            return failed(DeviceLock::Failure::Unusable, path + ": " + systemReason(error));
     }
 }
 
@@ -115,7 +120,8 @@ DeviceLock::Attempt openFallbackFile(const std::string& path, OwnedFd& file) {
 std::filesystem::path DeviceLock::fallbackFile(std::string_view devicePath) {
     std::string name = "orvanta-";
     for (const char c : devicePath) {
-        const bool safe = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.';
+        const bool safe = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                          c == '-' || c == '.';
         if (safe) {
             name += c;
         } else {
@@ -136,7 +142,8 @@ std::filesystem::path DeviceLock::fallbackFile(std::string_view devicePath) {
 DeviceLock::Attempt DeviceLock::acquire(std::string_view devicePath) {
     const std::string path(devicePath);
     OwnedFd file;
-    Attempt opened = namesAFile(path) ? openNode(path, file) : openFallbackFile(fallbackFile(devicePath), file);
+    Attempt opened =
+        namesAFile(path) ? openNode(path, file) : openFallbackFile(fallbackFile(devicePath), file);
     if (opened.failure != Failure::None) return opened;
     if (::flock(file.fd, LOCK_EX | LOCK_NB) != 0) {
         if (errno != EWOULDBLOCK) return failed(Failure::Unusable, path + ": " + systemReason(errno));

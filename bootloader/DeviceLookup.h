@@ -23,18 +23,25 @@ inline constexpr MessageText kLookupNoAccess =
     ORVANTA_TEXT("bootloader", "the bootloader cannot be opened: no access rights");
 inline constexpr MessageText kLookupNotBootloader =
     ORVANTA_TEXT("bootloader", "the device with the bootloader's USB IDs is not an Orvanta bootloader");
-inline constexpr MessageText kLookupBusy = ORVANTA_TEXT("bootloader", "the bootloader is busy: another update is running");
+inline constexpr MessageText kLookupBusy =
+    ORVANTA_TEXT("bootloader", "the bootloader is busy: another update is running");
 inline constexpr MessageText kLookupLockFailed =
     ORVANTA_TEXT("bootloader", "the bootloader cannot be locked for this update");
 
 constexpr const MessageText& lookupText(DeviceLookup lookup) {
     switch (lookup) {
-        case DeviceLookup::Found: return kLookupFound;
-        case DeviceLookup::NotFound: return kLookupNotFound;
-        case DeviceLookup::NoAccess: return kLookupNoAccess;
-        case DeviceLookup::NotBootloader: return kLookupNotBootloader;
-        case DeviceLookup::Busy: return kLookupBusy;
-        case DeviceLookup::LockFailed: return kLookupLockFailed;
+        case DeviceLookup::Found:
+            return kLookupFound;
+        case DeviceLookup::NotFound:
+            return kLookupNotFound;
+        case DeviceLookup::NoAccess:
+            return kLookupNoAccess;
+        case DeviceLookup::NotBootloader:
+            return kLookupNotBootloader;
+        case DeviceLookup::Busy:
+            return kLookupBusy;
+        case DeviceLookup::LockFailed:
+            return kLookupLockFailed;
     }
     return kLookupNotFound;
 }

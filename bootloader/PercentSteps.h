@@ -21,7 +21,8 @@ public:
         const int percent = total == 0 ? 100 : static_cast<int>(100ull * sent / total);
         if (sent != total) {
             if (percent == shown_) return false;
-            if (minimumInterval_.count() > 0 && shown_ >= 0 && Clock::now() - shownAt_ < minimumInterval_) return false;
+            if (minimumInterval_.count() > 0 && shown_ >= 0 && Clock::now() - shownAt_ < minimumInterval_)
+                return false;
         }
         shown_ = percent;
         if (minimumInterval_.count() > 0) shownAt_ = Clock::now();

@@ -13,9 +13,8 @@ constexpr bool hasDataToSend(std::int32_t imageTopAddress) {
 }
 
 constexpr std::uint32_t bytesToSend(std::int32_t imageTopAddress) {
-    return hasDataToSend(imageTopAddress)
-               ? static_cast<std::uint32_t>(imageTopAddress) - kFirstSentOffset
-               : 0;
+    return hasDataToSend(imageTopAddress) ? static_cast<std::uint32_t>(imageTopAddress) - kFirstSentOffset
+                                          : 0;
 }
 
 constexpr std::uint32_t blocksToSend(std::int32_t imageTopAddress) {

@@ -12,23 +12,26 @@ constexpr MessageText kNothingToWrite = ORVANTA_TEXT("update", "the firmware ima
 constexpr MessageText kStoppedBeforeSending = ORVANTA_TEXT("update", "stopped before anything was sent");
 constexpr MessageText kStoppedBeforeErase = ORVANTA_TEXT("update", "stopped before the erase");
 constexpr MessageText kEraseNotSent = ORVANTA_TEXT("update", "the erase command could not be sent");
-constexpr MessageText kEraseNotSentBecause = ORVANTA_TEXT("update", "the erase command could not be sent: %1");
+constexpr MessageText kEraseNotSentBecause =
+    ORVANTA_TEXT("update", "the erase command could not be sent: %1");
 constexpr MessageText kStoppedAfterErase = ORVANTA_TEXT("update", "stopped after the erase");
 constexpr MessageText kStoppedWriting =
     ORVANTA_COUNTED_TEXT("update", "stopped after %1 of %n blocks", "stopped after %1 of %n block");
 constexpr MessageText kBlockNotSent = ORVANTA_TEXT("update", "the block at %1 could not be sent");
 constexpr MessageText kBlockNotSentBecause = ORVANTA_TEXT("update", "the block at %1 could not be sent: %2");
-constexpr MessageText kStoppedInFinalPause = ORVANTA_TEXT("update", "stopped in the pause after the last block");
+constexpr MessageText kStoppedInFinalPause =
+    ORVANTA_TEXT("update", "stopped in the pause after the last block");
 constexpr MessageText kStatusNotSent = ORVANTA_TEXT("update", "the status request could not be sent");
-constexpr MessageText kStatusNotSentBecause = ORVANTA_TEXT("update", "the status request could not be sent: %1");
+constexpr MessageText kStatusNotSentBecause =
+    ORVANTA_TEXT("update", "the status request could not be sent: %1");
 constexpr MessageText kWentAway = ORVANTA_TEXT("update", "the bootloader went away");
 constexpr MessageText kWentAwayBecause = ORVANTA_TEXT("update", "the bootloader went away: %1");
 constexpr MessageText kNoAnswer = ORVANTA_TEXT("update", "the bootloader did not answer");
 constexpr MessageText kNotReady = ORVANTA_TEXT("update", "the bootloader is not ready (status 0)");
 
 // How an update ended; `top` gives the number of blocks the image makes.
-UpdateResult ended(UpdateResult::Outcome outcome, UpdateStep step, Message why, bool erased, std::int32_t top = 0,
-                   std::uint32_t blocksSent = 0) {
+UpdateResult ended(UpdateResult::Outcome outcome, UpdateStep step, Message why, bool erased,
+                   std::int32_t top = 0, std::uint32_t blocksSent = 0) {
     UpdateResult result;
     result.outcome = outcome;
     result.step = step;
@@ -51,7 +54,8 @@ Message failedBecause(const MessageText& plain, const MessageText& because, std:
 }
 
 UpdateResult stoppedBeforeAnySend(std::int32_t top) {
-    return ended(UpdateResult::Outcome::Cancelled, UpdateStep::Start, message(kStoppedBeforeSending), false, top);
+    return ended(UpdateResult::Outcome::Cancelled, UpdateStep::Start, message(kStoppedBeforeSending), false,
+                 top);
 }
 
 UpdateResult nothingToWrite() {
@@ -62,10 +66,14 @@ UpdateResult nothingToWrite() {
 
 Message statusFailure(const StatusReply& reply) {
     switch (reply.outcome) {
-        case StatusReply::Outcome::SendFailed: return failedBecause(kStatusNotSent, kStatusNotSentBecause, {}, reply.error);
-        case StatusReply::Outcome::ReadFailed: return failedBecause(kWentAway, kWentAwayBecause, {}, reply.error);
-        case StatusReply::Outcome::NoReply: return message(kNoAnswer);
-        case StatusReply::Outcome::Replied: break;
+        case StatusReply::Outcome::SendFailed:
+            return failedBecause(kStatusNotSent, kStatusNotSentBecause, {}, reply.error);
+        case StatusReply::Outcome::ReadFailed:
+            return failedBecause(kWentAway, kWentAwayBecause, {}, reply.error);
+        case StatusReply::Outcome::NoReply:
+            return message(kNoAnswer);
+        case StatusReply::Outcome::Replied:
+            break;
     }
     return message(kNotReady);
 }
@@ -79,7 +87,8 @@ UpdateResult runUpdate(UsbHidDevice& device, const LoadedFirmware& firmware, Upd
     if (stopped(settings)) return stoppedBeforeAnySend(top);
     const DeviceLookup lookup = device.openBootloader(Claim::Exclusive, settings.devicePath);
     if (lookup != DeviceLookup::Found) {
-        auto result = ended(UpdateResult::Outcome::NoBootloader, UpdateStep::Open, message(lookupText(lookup)), false, top);
+        auto result = ended(UpdateResult::Outcome::NoBootloader, UpdateStep::Open,
+                            message(lookupText(lookup)), false, top);
         result.lookup = lookup;
         return result;
     }
@@ -87,11 +96,11 @@ UpdateResult runUpdate(UsbHidDevice& device, const LoadedFirmware& firmware, Upd
     return runUpdateSteps(device, firmware, observer, settings);
 }
 
-UpdateResult runClaimedUpdateSteps(UsbHidDevice& device, const LoadedFirmware& firmware, UpdateObserver& observer,
-                                   const UpdateSettings& settings) {
+UpdateResult runClaimedUpdateSteps(UsbHidDevice& device, const LoadedFirmware& firmware,
+                                   UpdateObserver& observer, const UpdateSettings& settings) {
     if (const DeviceLookup lookup = device.claim(); lookup != DeviceLookup::Found) {
-        auto result = ended(UpdateResult::Outcome::NoBootloader, UpdateStep::Open, message(lookupText(lookup)), false,
-                            firmware.imageTopAddress);
+        auto result = ended(UpdateResult::Outcome::NoBootloader, UpdateStep::Open,
+                            message(lookupText(lookup)), false, firmware.imageTopAddress);
         result.lookup = lookup;
         return result;
     }
@@ -108,8 +117,10 @@ UpdateResult runUpdateSteps(UsbHidDevice& device, const LoadedFirmware& firmware
     if (stopped(settings)) return stoppedBeforeAnySend(top);
 
     const StatusReply reply = device.ReadStatusInfo();
-    if (stopped(settings)) return ended(Outcome::Cancelled, UpdateStep::Status, message(kStoppedBeforeErase), false, top);
-    if (!reply.ready()) return ended(Outcome::DeviceFailed, UpdateStep::Status, statusFailure(reply), false, top);
+    if (stopped(settings))
+        return ended(Outcome::Cancelled, UpdateStep::Status, message(kStoppedBeforeErase), false, top);
+    if (!reply.ready())
+        return ended(Outcome::DeviceFailed, UpdateStep::Status, statusFailure(reply), false, top);
 
     observer.statusChanged(kStatusErasing);
     if (!device.EraseFlash()) {
@@ -118,16 +129,19 @@ UpdateResult runUpdateSteps(UsbHidDevice& device, const LoadedFirmware& firmware
     }
     observer.pausing();
     pauseFor(settings.pause, settings.pauseAfterErase, settings.stop);
-    if (stopped(settings)) return ended(Outcome::Cancelled, UpdateStep::Erase, message(kStoppedAfterErase), true, top);
+    if (stopped(settings))
+        return ended(Outcome::Cancelled, UpdateStep::Erase, message(kStoppedAfterErase), true, top);
 
     observer.statusChanged(kStatusWriting);
     const auto transfer = device.DownloadFirmware(
-        firmware, [&observer](std::uint32_t sent, std::uint32_t total) { observer.blocksWritten(sent, total); },
+        firmware,
+        [&observer](std::uint32_t sent, std::uint32_t total) { observer.blocksWritten(sent, total); },
         settings.stop);
     if (transfer.outcome == TransferResult::Outcome::Cancelled) {
-        return ended(Outcome::Cancelled, UpdateStep::Write,
-                     countedMessage(kStoppedWriting, blocksToSend(top), {std::to_string(transfer.blocksSent)}), true, top,
-                     transfer.blocksSent);
+        return ended(
+            Outcome::Cancelled, UpdateStep::Write,
+            countedMessage(kStoppedWriting, blocksToSend(top), {std::to_string(transfer.blocksSent)}), true,
+            top, transfer.blocksSent);
     }
     if (!transfer.ok()) {
         char offset[16];

@@ -44,11 +44,11 @@ struct UpdateResult {
     Outcome outcome = Outcome::Done;
     UpdateStep step = UpdateStep::Start;
     DeviceLookup lookup = DeviceLookup::Found;  // with NoBootloader: what the search found
-    std::string reason;  // why it did not end done, in English
-    Message why;         // the same, as a sentence to translate
-    bool firmwareErased = false;  // the device's firmware is gone, perhaps in part rewritten
+    std::string reason;                         // why it did not end done, in English
+    Message why;                                // the same, as a sentence to translate
+    bool firmwareErased = false;                // the device's firmware is gone, perhaps in part rewritten
     std::uint32_t blocksSent = 0;
-    std::uint32_t blocks = 0;     // what the image makes, sent or not
+    std::uint32_t blocks = 0;  // what the image makes, sent or not
 
     bool ok() const { return outcome == Outcome::Done; }
 };
@@ -77,8 +77,8 @@ UpdateResult runUpdateSteps(UsbHidDevice& device, const LoadedFirmware& firmware
 
 // The same on a device that is kept open without its lock: the lock is taken for the steps and
 // given up after them. Refused, with nothing sent, while another updater holds it.
-UpdateResult runClaimedUpdateSteps(UsbHidDevice& device, const LoadedFirmware& firmware, UpdateObserver& observer,
-                                   const UpdateSettings& settings = {});
+UpdateResult runClaimedUpdateSteps(UsbHidDevice& device, const LoadedFirmware& firmware,
+                                   UpdateObserver& observer, const UpdateSettings& settings = {});
 
 // A sentence for a status reply that does not let an update go on, such as
 // "the bootloader did not answer".

@@ -3,11 +3,11 @@
 #include <hidapi.h>
 
 #include <algorithm>
-#include <cwchar>
 #include <cstdio>
+#include <cwchar>
 
-#include "CommandReport.h"
 #include "AttachedDevices.h"
+#include "CommandReport.h"
 #include "DeviceIdentity.h"
 #include "UpdateRange.h"
 #include "WideString.h"
@@ -24,8 +24,8 @@ constexpr std::size_t kProductStringLength = 100;
 std::string statusBytesText(const StatusReply& reply) {
     const auto& b = reply.firstBytes;
     char text[32];
-    std::snprintf(text, sizeof text, "%02x %02x %02x %02x %02x %02x %02x %02x", b[0], b[1], b[2], b[3], b[4], b[5], b[6],
-                  b[7]);
+    std::snprintf(text, sizeof text, "%02x %02x %02x %02x %02x %02x %02x %02x", b[0], b[1], b[2], b[3], b[4],
+                  b[5], b[6], b[7]);
     return text;
 }
 
@@ -45,11 +45,17 @@ DeviceLookup UsbHidDevice::takeLock() {
     lockHolder_ = attempt.holder;
     lockError_ = attempt.error;
     switch (attempt.failure) {
-        case DeviceLock::Failure::None: lock_ = std::move(attempt.lock); return DeviceLookup::Found;
-        case DeviceLock::Failure::Busy: return DeviceLookup::Busy;
-        case DeviceLock::Failure::NoAccess: return DeviceLookup::NoAccess;
-        case DeviceLock::Failure::Gone: return DeviceLookup::NotFound;
-        case DeviceLock::Failure::Unusable: return DeviceLookup::LockFailed;
+        case DeviceLock::Failure::None:
+            lock_ = std::move(attempt.lock);
+            return DeviceLookup::Found;
+        case DeviceLock::Failure::Busy:
+            return DeviceLookup::Busy;
+        case DeviceLock::Failure::NoAccess:
+            return DeviceLookup::NoAccess;
+        case DeviceLock::Failure::Gone:
+            return DeviceLookup::NotFound;
+        case DeviceLock::Failure::Unusable:
+            return DeviceLookup::LockFailed;
     }
     return DeviceLookup::LockFailed;
 }
@@ -132,7 +138,8 @@ StatusReply UsbHidDevice::ReadStatusInfo() {
         return reply;
     }
     // The reply lands at the start of the same buffer; bytes it does not cover keep the request's.
-    const int got = hid_read_timeout(handle_, report.data(), 64, static_cast<int>(kStatusReplyTimeout.count()));
+    const int got =
+        hid_read_timeout(handle_, report.data(), 64, static_cast<int>(kStatusReplyTimeout.count()));
     if (got < 0) {
         diagnose("...failed\r\n");
         noteError();
@@ -169,9 +176,9 @@ bool UsbHidDevice::ResetDevice() {
     return sendCommand(Command::Reset, "Sending reset command...", "...ack\r\n");
 }
 
-TransferResult UsbHidDevice::DownloadFirmware(const LoadedFirmware& firmware,
-                                              const std::function<void(std::uint32_t, std::uint32_t)>& progress,
-                                              StopCondition stop) {
+TransferResult UsbHidDevice::DownloadFirmware(
+    const LoadedFirmware& firmware, const std::function<void(std::uint32_t, std::uint32_t)>& progress,
+    StopCondition stop) {
     TransferResult result;
     const std::uint32_t total = blocksToSend(firmware.imageTopAddress);
     char line[64];

@@ -98,9 +98,10 @@ public:
 
     // Sends the image from 0x2800 up to its top address in 56-byte blocks. Stops at the first
     // failed send, or before a block once `stop` holds. `progress` hears of every block sent.
-    TransferResult DownloadFirmware(const LoadedFirmware& firmware,
-                                    const std::function<void(std::uint32_t sent, std::uint32_t total)>& progress = {},
-                                    StopCondition stop = {});
+    TransferResult DownloadFirmware(
+        const LoadedFirmware& firmware,
+        const std::function<void(std::uint32_t sent, std::uint32_t total)>& progress = {},
+        StopCondition stop = {});
 
 private:
     // Opens the device as openBootloader does, without looking at what it is.

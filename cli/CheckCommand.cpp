@@ -30,8 +30,8 @@ int runCheck(const CommandInputs& in) {
     }
     const std::uint32_t blocks = blocksToSend(result.imageTopAddress);
     out << file.path << ": " << countText(result.records, "record", "records") << ", "
-        << countText(result.dataBytes, "data byte", "data bytes") << " from " << address(result.lowestAddress) << " to "
-        << address(result.highestAddress) << "; an update sends "
+        << countText(result.dataBytes, "data byte", "data bytes") << " from " << address(result.lowestAddress)
+        << " to " << address(result.highestAddress) << "; an update sends "
         << countText(bytesToSend(result.imageTopAddress), "byte", "bytes") << " in "
         << countText(blocks, "block", "blocks") << " of " << kBlockSize;
     if (result.bytesLeftOut > 0) {

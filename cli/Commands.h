@@ -21,8 +21,8 @@ enum class DeviceNeed {
 struct CommandInputs {
     const ToolOptions& options;
     Console& console;
-    const FirmwareFile* firmware;         // read, with a command that needs a file
-    UpdateLog* log;                       // with --log
+    const FirmwareFile* firmware;  // read, with a command that needs a file
+    UpdateLog* log;                // with --log
     // What its DeviceNeed asked for. The one device of DeviceNeed::One may be one that is not
     // ready: the command says why nothing can go to it.
     std::vector<AttachedDevice> devices;
@@ -38,12 +38,12 @@ struct Command {
 // The command that `options` ask for.
 const Command& commandFor(const ToolOptions& options);
 
-int runCheck(const CommandInputs& inputs);       // --check FILE: the reading and a one-line summary
-int runList(const CommandInputs& inputs);        // --list: a line per attached device
-int runStatus(const CommandInputs& inputs);      // --status: the status reply
-int runReset(const CommandInputs& inputs);       // --reset: the reset command, which starts the firmware
-int runUpdate(const CommandInputs& inputs);      // FILE: the update
-int runUpdateAll(const CommandInputs& inputs);   // FILE --all: every ready bootloader at once
-int runWatch(const CommandInputs& inputs);       // FILE --watch: each bootloader as it appears
+int runCheck(const CommandInputs& inputs);      // --check FILE: the reading and a one-line summary
+int runList(const CommandInputs& inputs);       // --list: a line per attached device
+int runStatus(const CommandInputs& inputs);     // --status: the status reply
+int runReset(const CommandInputs& inputs);      // --reset: the reset command, which starts the firmware
+int runUpdate(const CommandInputs& inputs);     // FILE: the update
+int runUpdateAll(const CommandInputs& inputs);  // FILE --all: every ready bootloader at once
+int runWatch(const CommandInputs& inputs);      // FILE --watch: each bootloader as it appears
 
 }  // namespace orvanta::cli

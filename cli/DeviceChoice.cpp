@@ -20,17 +20,18 @@ bool isNamed(const AttachedDevice& device, const std::optional<std::string>& id)
 }  // namespace
 
 std::size_t countReady(const std::vector<AttachedDevice>& attached, const std::optional<std::string>& id) {
-    return static_cast<std::size_t>(std::count_if(attached.begin(), attached.end(), [&id](const AttachedDevice& device) {
-        return device.ready() && isNamed(device, id);
-    }));
+    return static_cast<std::size_t>(
+        std::count_if(attached.begin(), attached.end(),
+                      [&id](const AttachedDevice& device) { return device.ready() && isNamed(device, id); }));
 }
 
 AttachedNow waitForBootloaders(const DeviceWait& wait, Console& console) {
     AttachedNow now{listAttachedDevices(), kExitOk};
     if (!wait.seconds || countReady(now.devices, wait.id) >= wait.readyWanted) return now;
     console.err << "Waiting for "
-                << (wait.readyWanted == 1 ? std::string("the bootloader")
-                                          : countText(wait.readyWanted, "ready bootloader", "ready bootloaders"))
+                << (wait.readyWanted == 1
+                        ? std::string("the bootloader")
+                        : countText(wait.readyWanted, "ready bootloader", "ready bootloaders"))
                 << " (up to " << *wait.seconds << " s) ...\n"
                 << std::flush;
     const long polls = *wait.seconds * 1000L / kWaitPoll.count();
@@ -58,7 +59,8 @@ DeviceChoice chooseDevice(const std::vector<AttachedDevice>& attached, const std
             return {std::nullopt, kExitNoBootloader};
         }
         if (matches.size() > 1) {
-            console.err << "orvanta-flash: " << matches.size() << " devices have the serial number \"" << *id << "\":";
+            console.err << "orvanta-flash: " << matches.size() << " devices have the serial number \"" << *id
+                        << "\":";
             for (const AttachedDevice* device : matches) console.err << "\n  " << device->path;
             console.err << "\n  Choose one by its path with --device. Nothing was sent.\n";
             return {std::nullopt, kExitUsage};
@@ -68,7 +70,8 @@ DeviceChoice chooseDevice(const std::vector<AttachedDevice>& attached, const std
     const std::size_t ready = countReady(attached, std::nullopt);
     if (attached.empty()) return {std::nullopt, reportNoReadyBootloader(attached, console)};
     if (ready == 0) return {attached.front(), kExitOk};
-    const auto first = std::find_if(attached.begin(), attached.end(), [](const auto& device) { return device.ready(); });
+    const auto first =
+        std::find_if(attached.begin(), attached.end(), [](const auto& device) { return device.ready(); });
     if (ready > 1) {
         console.err << ready << " bootloaders attached; using " << first->path
                     << " (choose one with --device, or use --all)\n";

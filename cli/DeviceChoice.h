@@ -12,9 +12,9 @@ namespace orvanta::cli {
 
 // What a command waits for before it looks at what is attached.
 struct DeviceWait {
-    std::optional<int> seconds;      // --wait: how long at most; none: no waiting
-    std::size_t readyWanted = 1;     // --count: how many ready bootloaders
-    std::optional<std::string> id;   // --device: only the one it names counts
+    std::optional<int> seconds;     // --wait: how long at most; none: no waiting
+    std::size_t readyWanted = 1;    // --count: how many ready bootloaders
+    std::optional<std::string> id;  // --device: only the one it names counts
 };
 
 // The devices attached with the bootloader's IDs, each with its state, once the wait is over.

@@ -55,7 +55,8 @@ int runStatus(const CommandInputs& in) {
     const AttachedDevice& chosen = in.devices.front();
     UsbHidDevice device(diagnosticSink(in.options.verbose, console));
     if (const int code = openForCommand(device, in); code != kExitOk) return code;
-    if (console.stop.requested()) return stoppedBefore("before the status request; nothing was sent", console);
+    if (console.stop.requested())
+        return stoppedBefore("before the status request; nothing was sent", console);
     const StatusReply reply = device.ReadStatusInfo();
     if (console.stop.requested()) return stoppedBefore("while waiting for the status reply", console);
     if (reply.outcome != StatusReply::Outcome::Replied) {
@@ -67,7 +68,8 @@ int runStatus(const CommandInputs& in) {
     if (console.json) {
         writeRecord(console, statusRecord(chosen, reply));
     } else {
-        console.out << "Status reply: " << statusBytesText(reply) << (reply.ready() ? " (ready)" : " (not ready)") << '\n';
+        console.out << "Status reply: " << statusBytesText(reply)
+                    << (reply.ready() ? " (ready)" : " (not ready)") << '\n';
     }
     if (const int code = checkOutput(console.out, "the status reply", console); code != kExitOk) return code;
     return reply.ready() ? kExitOk : kExitDeviceFailed;

@@ -17,11 +17,16 @@ const char* const kAccessHelp = "  On Linux, install the udev rule: see \"Access
 const char* stepName(UpdateStep step) {
     switch (step) {
         case UpdateStep::Start:
-        case UpdateStep::Open: return "the start";
-        case UpdateStep::Status: return "the status request";
-        case UpdateStep::Erase: return "the erase";
-        case UpdateStep::Write: return "writing";
-        case UpdateStep::Done: return "the end";
+        case UpdateStep::Open:
+            return "the start";
+        case UpdateStep::Status:
+            return "the status request";
+        case UpdateStep::Erase:
+            return "the erase";
+        case UpdateStep::Write:
+            return "writing";
+        case UpdateStep::Done:
+            return "the end";
     }
     return "the start";
 }
@@ -70,27 +75,32 @@ int reportUpdateFailure(const DeviceOutcome& outcome, Console& console) {
     if (result.outcome == Outcome::NoBootloader) {
         return reportLookupFailure(result.lookup, outcome.lockHolder, outcome.lockError, console);
     }
-    const char* const advice = result.firmwareErased ? "The Orvanta holds an incomplete firmware: run the update again.\n"
-                                                     : "The firmware on the Orvanta was not changed.\n";
+    const char* const advice = result.firmwareErased
+                                   ? "The Orvanta holds an incomplete firmware: run the update again.\n"
+                                   : "The firmware on the Orvanta was not changed.\n";
     if (result.outcome == Outcome::Cancelled) {
-        console.err << "orvanta-flash: stopped by " << console.stop.signalName() << " at " << stepName(result.step) << " ("
-                    << result.reason << "). ";
+        console.err << "orvanta-flash: stopped by " << console.stop.signalName() << " at "
+                    << stepName(result.step) << " (" << result.reason << "). ";
         if (result.step == UpdateStep::Done) {
-            console.err << "Every block was sent; leave the Orvanta connected for a few seconds before unplugging it.\n";
+            console.err << "Every block was sent; leave the Orvanta connected for a few seconds before "
+                           "unplugging it.\n";
         } else {
             console.err << advice;
         }
         return console.stop.exitCode();
     }
-    console.err << "orvanta-flash: update failed at " << stepName(result.step) << ": " << result.reason << ". " << advice;
+    console.err << "orvanta-flash: update failed at " << stepName(result.step) << ": " << result.reason
+                << ". " << advice;
     if (!result.firmwareErased) console.err << "Run the update again once the bootloader is ready.\n";
     return kExitDeviceFailed;
 }
 
 std::string summarizeFailure(const UpdateResult& result) {
-    if (result.outcome == UpdateResult::Outcome::NoBootloader) return std::string(describeLookup(result.lookup));
-    std::string text = std::string(result.outcome == UpdateResult::Outcome::Cancelled ? "stopped" : "failed") + " at " +
-                       stepName(result.step) + ": " + result.reason;
+    if (result.outcome == UpdateResult::Outcome::NoBootloader)
+        return std::string(describeLookup(result.lookup));
+    std::string text =
+        std::string(result.outcome == UpdateResult::Outcome::Cancelled ? "stopped" : "failed") + " at " +
+        stepName(result.step) + ": " + result.reason;
     if (result.step != UpdateStep::Done) {
         text += result.firmwareErased ? "; the Orvanta holds an incomplete firmware, run the update again"
                                       : "; its firmware was not changed";

@@ -7,24 +7,33 @@ namespace orvanta::cli {
 
 std::string reasonNotUpdated(DeviceLookup lookup) {
     switch (lookup) {
-        case DeviceLookup::NoAccess: return std::string(describeState(AttachedDevice::State::NoAccess));
-        case DeviceLookup::NotBootloader: return std::string(describeState(AttachedDevice::State::NotBootloader));
-        case DeviceLookup::Busy: return std::string(describeState(AttachedDevice::State::Busy));
-        case DeviceLookup::NotFound: return "no longer attached";
-        case DeviceLookup::LockFailed: return "it cannot be locked for the update";
-        case DeviceLookup::Found: break;
+        case DeviceLookup::NoAccess:
+            return std::string(describeState(AttachedDevice::State::NoAccess));
+        case DeviceLookup::NotBootloader:
+            return std::string(describeState(AttachedDevice::State::NotBootloader));
+        case DeviceLookup::Busy:
+            return std::string(describeState(AttachedDevice::State::Busy));
+        case DeviceLookup::NotFound:
+            return "no longer attached";
+        case DeviceLookup::LockFailed:
+            return "it cannot be locked for the update";
+        case DeviceLookup::Found:
+            break;
     }
     return "stopped before anything was sent";
 }
 
 std::string DeviceOutcome::text() const {
     switch (kind) {
-        case Kind::Done: return resetSent ? "done, and reset" : "done";
+        case Kind::Done:
+            return resetSent ? "done, and reset" : "done";
         case Kind::Failed:
             if (resetFailed) return "the update is done, but " + resetFailure();
             return summarizeFailure(update);
-        case Kind::Stopped: return summarizeFailure(update);
-        case Kind::NotUpdated: return "not updated: " + whyNotUpdated;
+        case Kind::Stopped:
+            return summarizeFailure(update);
+        case Kind::NotUpdated:
+            return "not updated: " + whyNotUpdated;
     }
     return {};
 }

@@ -21,12 +21,12 @@ struct DeviceOutcome {
     AttachedDevice device;
     Kind kind = Kind::NotUpdated;
     UpdateResult update;
-    bool resetSent = false;    // the reset command went out after the update
-    bool resetFailed = false;  // the update is done, but the reset command could not be sent
-    std::string resetError;    // what hidapi said of that, "" when it said nothing
+    bool resetSent = false;     // the reset command went out after the update
+    bool resetFailed = false;   // the update is done, but the reset command could not be sent
+    std::string resetError;     // what hidapi said of that, "" when it said nothing
     std::string whyNotUpdated;  // with NotUpdated: "no access rights", "busy", ...
-    long lockHolder = 0;       // with a busy device: the process that holds it, when known
-    std::string lockError;     // with a device that could not be locked: why
+    long lockHolder = 0;        // with a busy device: the process that holds it, when known
+    std::string lockError;      // with a device that could not be locked: why
     Clock::time_point started;
     Clock::time_point finished;
 

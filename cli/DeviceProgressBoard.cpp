@@ -50,9 +50,12 @@ private:
 };
 
 DeviceProgressBoard::DeviceProgressBoard(Console& console, std::vector<std::string> paths)
-    : console_(console), paths_(std::move(paths)), states_(paths_.size(), "waiting"),
+    : console_(console),
+      paths_(std::move(paths)),
+      states_(paths_.size(), "waiting"),
       inPlace_(!console.json && fitsInPlace(console.errTerminal, paths_)) {
-    for (std::size_t i = 0; i < paths_.size(); ++i) observers_.push_back(std::make_unique<DeviceObserver>(*this, i));
+    for (std::size_t i = 0; i < paths_.size(); ++i)
+        observers_.push_back(std::make_unique<DeviceObserver>(*this, i));
 }
 
 DeviceProgressBoard::~DeviceProgressBoard() = default;
@@ -68,7 +71,8 @@ void DeviceProgressBoard::show(std::size_t index, const std::string& state, bool
     }
     // Back to the first device's line, then every line anew.
     if (drawn_) console_.err << "\033[" << paths_.size() << 'F';
-    for (std::size_t i = 0; i < paths_.size(); ++i) console_.err << "\033[2K" << paths_[i] << ": " << states_[i] << '\n';
+    for (std::size_t i = 0; i < paths_.size(); ++i)
+        console_.err << "\033[2K" << paths_[i] << ": " << states_[i] << '\n';
     console_.err << std::flush;
     drawn_ = true;
 }

@@ -50,7 +50,8 @@ std::streamsize FileOutput::xsputn(const char* text, std::streamsize count) {
         pbump(static_cast<int>(piece));
         done += piece;
     }
-    if (flushAtLineEnd_ && std::memchr(text, '\n', static_cast<std::size_t>(count)) != nullptr && !writeOut()) {
+    if (flushAtLineEnd_ && std::memchr(text, '\n', static_cast<std::size_t>(count)) != nullptr &&
+        !writeOut()) {
         return 0;
     }
     return done;

@@ -12,11 +12,12 @@
 
 namespace orvanta::cli {
 
-FirmwareReading readFirmwareFile(const std::string& path, bool verbose, const std::optional<std::string>& expectedSha256,
-                                 Console& console) {
+FirmwareReading readFirmwareFile(const std::string& path, bool verbose,
+                                 const std::optional<std::string>& expectedSha256, Console& console) {
     auto file = std::make_unique<FirmwareFile>();
     file->path = path;
-    file->read = ParseFirmware(path, file->firmware.image, diagnosticSink(verbose, console), console.stop.work());
+    file->read =
+        ParseFirmware(path, file->firmware.image, diagnosticSink(verbose, console), console.stop.work());
     file->firmware.imageTopAddress = file->read.imageTopAddress;
     const ReadResult& result = file->read;
     auto refuse = [&](const std::string& error, std::size_t line, int code) {
@@ -29,8 +30,8 @@ FirmwareReading readFirmwareFile(const std::string& path, bool verbose, const st
         return refuse(message(kReadingStopped).english(), 0, console.stop.exitCode());
     }
     if (!result.ok) {
-        console.err << path << ':' << (result.line != 0 ? std::to_string(result.line) + ":" : "") << ' ' << result.reason
-                    << '\n';
+        console.err << path << ':' << (result.line != 0 ? std::to_string(result.line) + ":" : "") << ' '
+                    << result.reason << '\n';
         return refuse(result.reason, result.line, kExitBadFile);
     }
     for (const auto& warning : result.warnings) console.err << "warning: " << warning << '\n';
@@ -49,7 +50,8 @@ FirmwareReading readFirmwareFile(const std::string& path, bool verbose, const st
         console.err << path << " is not the expected firmware: " << reason << '\n';
         return refuse("not the expected firmware: " + reason, 0, kExitBadFile);
     }
-    const auto sent = file->firmware.image.bytes().subspan(kFirstSentOffset, bytesToSend(result.imageTopAddress));
+    const auto sent =
+        file->firmware.image.bytes().subspan(kFirstSentOffset, bytesToSend(result.imageTopAddress));
     file->imageSha256 = sha256Hex(sent);
     return {std::move(file), kExitOk};
 }

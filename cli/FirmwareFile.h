@@ -28,7 +28,7 @@ struct FirmwareReading {
 // as "FILE:LINE: reason" (with --json also in a "firmware" object) and its warnings as
 // "warning: ..." lines. A stop request ends the reading, also while it waits for a FIFO's
 // writer. With `expectedSha256`, a file whose SHA-256 differs is refused.
-FirmwareReading readFirmwareFile(const std::string& path, bool verbose, const std::optional<std::string>& expectedSha256,
-                                 Console& console);
+FirmwareReading readFirmwareFile(const std::string& path, bool verbose,
+                                 const std::optional<std::string>& expectedSha256, Console& console);
 
 }  // namespace orvanta::cli

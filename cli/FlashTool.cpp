@@ -20,8 +20,8 @@ int runFlashTool(const std::vector<std::string>& args, Console& console) {
     if (options.log) {
         log = UpdateLog::open(*options.log);
         if (log.log == nullptr) {
-            console.err << "orvanta-flash: the update log " << *options.log << " cannot be opened: " << log.error
-                        << ". Nothing was sent.\n";
+            console.err << "orvanta-flash: the update log " << *options.log
+                        << " cannot be opened: " << log.error << ". Nothing was sent.\n";
             return kExitCantCreate;
         }
     }
@@ -35,11 +35,13 @@ int runFlashTool(const std::vector<std::string>& args, Console& console) {
     if (command.devices == DeviceNeed::None) return command.run(inputs);
 
     if (console.stop.requested()) {
-        console.err << "orvanta-flash: stopped by " << console.stop.signalName() << "; nothing was sent to the Orvanta.\n";
+        console.err << "orvanta-flash: stopped by " << console.stop.signalName()
+                    << "; nothing was sent to the Orvanta.\n";
         return console.stop.exitCode();
     }
     // --count waits as --wait does, for as long as --wait says or its default.
-    const auto seconds = options.count && !options.waitSeconds ? std::optional<int>(kDefaultWaitSeconds) : options.waitSeconds;
+    const auto seconds =
+        options.count && !options.waitSeconds ? std::optional<int>(kDefaultWaitSeconds) : options.waitSeconds;
     const DeviceWait wait{seconds, static_cast<std::size_t>(options.count.value_or(1)), options.device};
     AttachedNow attached = waitForBootloaders(wait, console);
     if (attached.exitCode != kExitOk) return attached.exitCode;

@@ -21,22 +21,32 @@ Json orNull(const std::string& text) { return text.empty() ? Json(nullptr) : Jso
 
 const char* outcomeName(DeviceOutcome::Kind kind) {
     switch (kind) {
-        case DeviceOutcome::Kind::Done: return "done";
-        case DeviceOutcome::Kind::Failed: return "failed";
-        case DeviceOutcome::Kind::Stopped: return "stopped";
-        case DeviceOutcome::Kind::NotUpdated: return "not updated";
+        case DeviceOutcome::Kind::Done:
+            return "done";
+        case DeviceOutcome::Kind::Failed:
+            return "failed";
+        case DeviceOutcome::Kind::Stopped:
+            return "stopped";
+        case DeviceOutcome::Kind::NotUpdated:
+            return "not updated";
     }
     return "failed";
 }
 
 const char* stepKey(UpdateStep step) {
     switch (step) {
-        case UpdateStep::Start: return "start";
-        case UpdateStep::Open: return "open";
-        case UpdateStep::Status: return "status";
-        case UpdateStep::Erase: return "erase";
-        case UpdateStep::Write: return "write";
-        case UpdateStep::Done: return "end";
+        case UpdateStep::Start:
+            return "start";
+        case UpdateStep::Open:
+            return "open";
+        case UpdateStep::Status:
+            return "status";
+        case UpdateStep::Erase:
+            return "erase";
+        case UpdateStep::Write:
+            return "write";
+        case UpdateStep::Done:
+            return "end";
     }
     return "start";
 }
@@ -94,7 +104,8 @@ Json statusRecord(const AttachedDevice& device, const StatusReply& reply, const 
     Json object = record("status");
     object["path"] = device.path;
     object["serial"] = orNull(device.serialNumber);
-    object["reply"] = reply.outcome == StatusReply::Outcome::Replied ? Json(statusBytesText(reply)) : Json(nullptr);
+    object["reply"] =
+        reply.outcome == StatusReply::Outcome::Replied ? Json(statusBytesText(reply)) : Json(nullptr);
     object["ready"] = reply.ready();
     if (!error.empty()) object["error"] = error;
     return object;
@@ -116,14 +127,15 @@ Json updateRecord(const DeviceOutcome& outcome, const FirmwareFile& file) {
             object["reason"] = outcome.resetFailure();
         } else {
             object["step"] = stepKey(outcome.update.step);
-            object["reason"] =
-                outcome.kind == DeviceOutcome::Kind::NotUpdated ? outcome.whyNotUpdated : outcome.update.reason;
+            object["reason"] = outcome.kind == DeviceOutcome::Kind::NotUpdated ? outcome.whyNotUpdated
+                                                                               : outcome.update.reason;
         }
     }
     object["reset"] = outcome.resetSent;
     object["started"] = rfc3339(outcome.started);
     object["finished"] = rfc3339(outcome.finished);
-    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(outcome.finished - outcome.started);
+    const auto took =
+        std::chrono::duration_cast<std::chrono::milliseconds>(outcome.finished - outcome.started);
     object["seconds"] = static_cast<double>(took.count()) / 1000.0;
     return object;
 }

@@ -27,12 +27,14 @@ std::string inParentheses(std::string_view text) {
 StatusLook lookAtStatus(const AttachedDevice& device) {
     UsbHidDevice bootloader;
     const DeviceLookup lookup = bootloader.openBootloader(Claim::Exclusive, device.path);
-    if (lookup == DeviceLookup::Busy) return {std::string(describeState(AttachedDevice::State::Busy)), {}, false};
+    if (lookup == DeviceLookup::Busy)
+        return {std::string(describeState(AttachedDevice::State::Busy)), {}, false};
     if (lookup != DeviceLookup::Found) return {"not ready", inParentheses(describeLookup(lookup)), false};
     bootloader.selectBlockingReads();
     const StatusReply reply = bootloader.ReadStatusInfo();
     const std::string state = reply.ready() ? "ready" : "not ready";
-    if (reply.outcome == StatusReply::Outcome::Replied) return {state, "status " + statusBytesText(reply), reply.ready()};
+    if (reply.outcome == StatusReply::Outcome::Replied)
+        return {state, "status " + statusBytesText(reply), reply.ready()};
     return {state, inParentheses(describeStatusFailure(reply)), false};
 }
 
@@ -60,8 +62,9 @@ int runList(const CommandInputs& in) {
             writeRecord(console, deviceRecord(device, state));
             continue;
         }
-        console.out << device.path << "  " << (device.serialNumber.empty() ? "-" : device.serialNumber) << "  \""
-                    << device.productString << "\"  " << state << (detail.empty() ? "" : "  ") << detail << '\n';
+        console.out << device.path << "  " << (device.serialNumber.empty() ? "-" : device.serialNumber)
+                    << "  \"" << device.productString << "\"  " << state << (detail.empty() ? "" : "  ")
+                    << detail << '\n';
     }
     if (const int code = checkOutput(console.out, "the list", console); code != kExitOk) return code;
     return anyReady ? kExitOk : kExitNoBootloader;

@@ -40,15 +40,16 @@ void ProgressPrinter::statusChanged(const MessageText& status) {
 
 void ProgressPrinter::blocksWritten(std::uint32_t sent, std::uint32_t total) {
     if (barWidth_ == 0) {
-        if (sent == total) console_.err << "Wrote " << countText(total, "block", "blocks") << '\n' << std::flush;
+        if (sent == total)
+            console_.err << "Wrote " << countText(total, "block", "blocks") << '\n' << std::flush;
         return;
     }
     if (!steps_.next(sent, total)) return;
     const int percent = steps_.percent();
     const int filled = percent * barWidth_ / 100;
     console_.err << "\r[" << std::string(static_cast<std::size_t>(filled), '#')
-                 << std::string(static_cast<std::size_t>(barWidth_ - filled), '-') << "] " << percent << "%  " << sent
-                 << '/' << countText(total, "block", "blocks") << std::flush;
+                 << std::string(static_cast<std::size_t>(barWidth_ - filled), '-') << "] " << percent << "%  "
+                 << sent << '/' << countText(total, "block", "blocks") << std::flush;
     barShown_ = true;
 }
 

@@ -10,10 +10,14 @@ int StopRequest::exitCode() const { return exitCodeForSignal(signal() != 0 ? sig
 
 const char* StopRequest::signalName() const {
     switch (signal()) {
-        case SIGINT: return "Ctrl-C (SIGINT)";
-        case SIGTERM: return "SIGTERM";
-        case SIGHUP: return "SIGHUP";
-        default: return "a signal";
+        case SIGINT:
+            return "Ctrl-C (SIGINT)";
+        case SIGTERM:
+            return "SIGTERM";
+        case SIGHUP:
+            return "SIGHUP";
+        default:
+            return "a signal";
     }
 }
 

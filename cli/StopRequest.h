@@ -43,7 +43,8 @@ public:
     }
     // What stops device work and readings: the last signal the tool takes.
     StopCondition work() const {
-        return counters_ != nullptr ? StopCondition(counters_->requests, counters_->taken.load()) : StopCondition();
+        return counters_ != nullptr ? StopCondition(counters_->requests, counters_->taken.load())
+                                    : StopCondition();
     }
     // What ends a wait or a watch: the first signal.
     StopCondition waiting() const {

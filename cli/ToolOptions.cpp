@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "ExitCode.h"
 #include "BuildSettings.h"
+#include "ExitCode.h"
 
 namespace orvanta::cli {
 
@@ -17,7 +17,8 @@ class HelpFormatter : public CLI::Formatter {
 public:
     std::string make_option_name(const CLI::Option* option, bool positional) const override {
         std::string name = CLI::Formatter::make_option_name(option, positional);
-        if (const auto brace = name.find('{'); brace != std::string::npos) name.erase(brace, name.find('}') - brace + 1);
+        if (const auto brace = name.find('{'); brace != std::string::npos)
+            name.erase(brace, name.find('}') - brace + 1);
         return name;
     }
 };
@@ -48,13 +49,16 @@ void describe(CLI::App& app, Parsed& parsed) {
         ->option_text("N")
         ->check(CLI::Range(1, 1000));
     app.add_flag("--watch", options.watch, "Update each bootloader as it appears, until Ctrl-C");
-    app.add_flag("--wait{" + std::to_string(kDefaultWaitSeconds) + "}", parsed.waitSeconds, "Wait up to SECONDS (default 30) for the bootloader to appear")
+    app.add_flag("--wait{" + std::to_string(kDefaultWaitSeconds) + "}", parsed.waitSeconds,
+                 "Wait up to SECONDS (default 30) for the bootloader to appear")
         ->option_text("[=SECONDS]")
         ->check(CLI::Range(0, 86400));
     app.add_flag("-v,--verbose", options.verbose, "Also print the diagnostic lines");
     app.add_flag("--json", options.json, "Write the results to standard output as JSON Lines");
-    app.add_option("--log", parsed.log, "Append a record of every device update to LOGFILE")->option_text("LOGFILE");
-    app.add_option("--expect-sha256", parsed.expectedSha256, "Refuse FILE unless its SHA-256 is HEX")->option_text("HEX");
+    app.add_option("--log", parsed.log, "Append a record of every device update to LOGFILE")
+        ->option_text("LOGFILE");
+    app.add_option("--expect-sha256", parsed.expectedSha256, "Refuse FILE unless its SHA-256 is HEX")
+        ->option_text("HEX");
     app.set_version_flag("--version", std::string("orvanta-flash ") + kVersion);
     app.footer(
         "Commands:\n"
@@ -76,7 +80,8 @@ void describe(CLI::App& app, Parsed& parsed) {
 }
 
 bool allDigits(const std::string& text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
 }
 
 // "--wait 2 FILE" means what "--wait=2 FILE" does: a flag with an optional value would otherwise
@@ -97,16 +102,18 @@ std::vector<std::string> joinWaitValue(const std::vector<std::string>& args) {
 std::string conflict(const ToolOptions& o) {
     const bool hasFile = !o.file.empty();
     const bool manyDevices = o.all || o.watch;
-    if (o.device && o.device->empty()) return "--device needs a path or a serial number, as --list shows them";
+    if (o.device && o.device->empty())
+        return "--device needs a path or a serial number, as --list shows them";
     if (o.expectedSha256) {
-        if (o.expectedSha256->size() != 64 || !std::all_of(o.expectedSha256->begin(), o.expectedSha256->end(), [](unsigned char c) {
-                return std::isxdigit(c) != 0;
-            })) {
+        if (o.expectedSha256->size() != 64 ||
+            !std::all_of(o.expectedSha256->begin(), o.expectedSha256->end(),
+                         [](unsigned char c) { return std::isxdigit(c) != 0; })) {
             return "--expect-sha256 needs the 64 hex digits of a SHA-256, as sha256sum prints them";
         }
         if (!hasFile) return "--expect-sha256 goes with a firmware FILE";
     }
-    if (o.log && (!hasFile || o.check)) return "--log records updates: it goes with FILE, FILE --all or FILE --watch";
+    if (o.log && (!hasFile || o.check))
+        return "--log records updates: it goes with FILE, FILE --all or FILE --watch";
     if (o.log && o.log->empty()) return "--log needs the path of the update log";
     if (o.count && !o.all) return "--count goes with --all";
     if (o.check) {
@@ -117,7 +124,8 @@ std::string conflict(const ToolOptions& o) {
         return {};
     }
     if (o.list) {
-        if (hasFile || o.status || o.reset || manyDevices || o.device) return "--list goes alone, or with --verbose";
+        if (hasFile || o.status || o.reset || manyDevices || o.device)
+            return "--list goes alone, or with --verbose";
         return {};
     }
     if (manyDevices) {
@@ -167,7 +175,8 @@ ParsedOptions parseToolOptions(const std::vector<std::string>& args, Console& co
     if (app.count("--log") > 0) options.log = parsed.log;
     if (app.count("--expect-sha256") > 0) {
         std::string hex = parsed.expectedSha256;
-        std::transform(hex.begin(), hex.end(), hex.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        std::transform(hex.begin(), hex.end(), hex.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
         options.expectedSha256 = hex;
     }
     if (const std::string why = conflict(options); !why.empty()) return usageError(why);

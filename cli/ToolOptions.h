@@ -21,12 +21,12 @@ struct ToolOptions {
     bool all = false;
     bool watch = false;
     bool verbose = false;
-    bool json = false;                  // results as JSON Lines on standard output
-    std::optional<std::string> device;  // --device ID: a path or a serial number
-    std::optional<std::string> log;     // --log LOGFILE: the update log
+    bool json = false;                          // results as JSON Lines on standard output
+    std::optional<std::string> device;          // --device ID: a path or a serial number
+    std::optional<std::string> log;             // --log LOGFILE: the update log
     std::optional<std::string> expectedSha256;  // --expect-sha256 HEX, in lower case
-    std::optional<int> waitSeconds;     // --wait[=SECONDS]
-    std::optional<int> count;           // --count N, with --all
+    std::optional<int> waitSeconds;             // --wait[=SECONDS]
+    std::optional<int> count;                   // --count N, with --all
 };
 
 // The options, or the exit code when there is nothing to run: after --help or --version (0),

@@ -22,7 +22,8 @@ int tooFewReady(const std::vector<AttachedDevice>& devices, std::size_t wanted, 
                 << (countReady(devices, std::nullopt) == 1 ? "is" : "are") << " ready; nothing was sent.\n";
     if (devices.empty()) console.err << "  No device with the bootloader's USB IDs is attached.\n";
     for (const auto& device : devices) {
-        console.err << "  " << device.path << "  " << (device.serialNumber.empty() ? "-" : device.serialNumber) << "  "
+        console.err << "  " << device.path << "  "
+                    << (device.serialNumber.empty() ? "-" : device.serialNumber) << "  "
                     << describeState(device.state) << '\n';
     }
     return kExitNoBootloader;
@@ -33,9 +34,14 @@ int exitCodeFor(const std::vector<DeviceOutcome>& outcomes, Console& console) {
     bool failed = false, stopped = false, busy = false, notUpdated = false;
     for (const auto& outcome : outcomes) {
         switch (outcome.kind) {
-            case DeviceOutcome::Kind::Done: break;
-            case DeviceOutcome::Kind::Failed: failed = true; break;
-            case DeviceOutcome::Kind::Stopped: stopped = true; break;
+            case DeviceOutcome::Kind::Done:
+                break;
+            case DeviceOutcome::Kind::Failed:
+                failed = true;
+                break;
+            case DeviceOutcome::Kind::Stopped:
+                stopped = true;
+                break;
             case DeviceOutcome::Kind::NotUpdated:
                 if (outcome.update.lookup == DeviceLookup::NotBootloader) break;
                 (outcome.update.lookup == DeviceLookup::Busy ? busy : notUpdated) = true;
@@ -53,7 +59,8 @@ int exitCodeFor(const std::vector<DeviceOutcome>& outcomes, Console& console) {
 int runUpdateAll(const CommandInputs& in) {
     Console& console = in.console;
     const std::vector<AttachedDevice>& attached = in.devices;
-    if (in.options.count && countReady(attached, std::nullopt) < static_cast<std::size_t>(*in.options.count)) {
+    if (in.options.count &&
+        countReady(attached, std::nullopt) < static_cast<std::size_t>(*in.options.count)) {
         return tooFewReady(attached, static_cast<std::size_t>(*in.options.count), console);
     }
     if (attached.empty()) return reportNoReadyBootloader(attached, console);
@@ -73,11 +80,13 @@ int runUpdateAll(const CommandInputs& in) {
             if (!device.ready()) continue;
             UpdateObserver& observer = board.observer(index++);
             workers.start([&job, &observer, &console, &in, device] {
-                return job.run(device, observer, deviceDiagnosticSink(in.options.verbose, console, device.path));
+                return job.run(device, observer,
+                               deviceDiagnosticSink(in.options.verbose, console, device.path));
             });
         }
         workers.waitUntilIdle();
-        for (auto& outcome : workers.takeFinished()) outcomes.emplace(outcome.device.path, std::move(outcome));
+        for (auto& outcome : workers.takeFinished())
+            outcomes.emplace(outcome.device.path, std::move(outcome));
     }
 
     // Every device attached gets its line and its record, in hidapi's order.
@@ -89,7 +98,8 @@ int runUpdateAll(const CommandInputs& in) {
         console.lines() << device.path << ": " << all.back().text() << '\n' << std::flush;
         records.add(all.back());
     }
-    if (countReady(attached, std::nullopt) == 0) return records.exitCode(reportNoReadyBootloader(attached, console));
+    if (countReady(attached, std::nullopt) == 0)
+        return records.exitCode(reportNoReadyBootloader(attached, console));
     return records.exitCode(exitCodeFor(all, console));
 }
 

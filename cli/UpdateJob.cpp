@@ -8,18 +8,23 @@ namespace {
 
 DeviceOutcome::Kind kindOf(const UpdateResult& result) {
     switch (result.outcome) {
-        case UpdateResult::Outcome::Done: return DeviceOutcome::Kind::Done;
-        case UpdateResult::Outcome::NoBootloader: return DeviceOutcome::Kind::NotUpdated;
-        case UpdateResult::Outcome::Cancelled: return DeviceOutcome::Kind::Stopped;
+        case UpdateResult::Outcome::Done:
+            return DeviceOutcome::Kind::Done;
+        case UpdateResult::Outcome::NoBootloader:
+            return DeviceOutcome::Kind::NotUpdated;
+        case UpdateResult::Outcome::Cancelled:
+            return DeviceOutcome::Kind::Stopped;
         case UpdateResult::Outcome::NothingToWrite:
-        case UpdateResult::Outcome::DeviceFailed: return DeviceOutcome::Kind::Failed;
+        case UpdateResult::Outcome::DeviceFailed:
+            return DeviceOutcome::Kind::Failed;
     }
     return DeviceOutcome::Kind::Failed;
 }
 
 }  // namespace
 
-DeviceOutcome UpdateJob::run(const AttachedDevice& device, UpdateObserver& observer, DiagnosticSink sink) const {
+DeviceOutcome UpdateJob::run(const AttachedDevice& device, UpdateObserver& observer,
+                             DiagnosticSink sink) const {
     DeviceOutcome outcome;
     outcome.device = device;
     outcome.started = DeviceOutcome::Clock::now();
@@ -39,7 +44,8 @@ DeviceOutcome UpdateJob::run(const AttachedDevice& device, UpdateObserver& obser
         }
     }
     outcome.kind = outcome.resetFailed ? DeviceOutcome::Kind::Failed : kindOf(outcome.update);
-    if (outcome.kind == DeviceOutcome::Kind::NotUpdated) outcome.whyNotUpdated = reasonNotUpdated(outcome.update.lookup);
+    if (outcome.kind == DeviceOutcome::Kind::NotUpdated)
+        outcome.whyNotUpdated = reasonNotUpdated(outcome.update.lookup);
     outcome.finished = DeviceOutcome::Clock::now();
     return outcome;
 }

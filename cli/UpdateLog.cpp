@@ -20,7 +20,8 @@ std::string hostName() {
 }
 
 std::string userName() {
-    if (const passwd* user = ::getpwuid(::geteuid()); user != nullptr && user->pw_name != nullptr) return user->pw_name;
+    if (const passwd* user = ::getpwuid(::geteuid()); user != nullptr && user->pw_name != nullptr)
+        return user->pw_name;
     return std::to_string(::geteuid());
 }
 
@@ -32,7 +33,8 @@ UpdateLog::Opening UpdateLog::open(const std::string& path) {
     return {std::unique_ptr<UpdateLog>(new UpdateLog(fd, path)), {}};
 }
 
-UpdateLog::UpdateLog(int fd, std::string path) : fd_(fd), path_(std::move(path)), host_(hostName()), user_(userName()) {}
+UpdateLog::UpdateLog(int fd, std::string path)
+    : fd_(fd), path_(std::move(path)), host_(hostName()), user_(userName()) {}
 
 UpdateLog::~UpdateLog() { ::close(fd_); }
 
@@ -51,7 +53,8 @@ bool UpdateLog::append(Json record, std::string& error) {
     }
     if (static_cast<std::size_t>(wrote) != line.size()) {
         // The rest is not written after it: another writer's line may follow already.
-        error = "only " + std::to_string(wrote) + " of its " + std::to_string(line.size()) + " bytes were written";
+        error = "only " + std::to_string(wrote) + " of its " + std::to_string(line.size()) +
+                " bytes were written";
         return false;
     }
     if (::fdatasync(fd_) != 0 && errno != EINVAL && errno != EROFS) {

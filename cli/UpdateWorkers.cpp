@@ -30,8 +30,8 @@ void UpdateWorkers::start(Job job) {
 
 std::size_t UpdateWorkers::running() const {
     std::lock_guard guard(mutex_);
-    return static_cast<std::size_t>(
-        std::count_if(workers_.begin(), workers_.end(), [](const Worker& worker) { return !worker.finished; }));
+    return static_cast<std::size_t>(std::count_if(workers_.begin(), workers_.end(),
+                                                  [](const Worker& worker) { return !worker.finished; }));
 }
 
 std::vector<DeviceOutcome> UpdateWorkers::takeFinished() {
@@ -43,7 +43,8 @@ std::vector<DeviceOutcome> UpdateWorkers::takeFinished() {
 void UpdateWorkers::waitUntilIdle() {
     std::unique_lock guard(mutex_);
     changed_.wait(guard, [this] {
-        return std::all_of(workers_.begin(), workers_.end(), [](const Worker& worker) { return worker.finished; });
+        return std::all_of(workers_.begin(), workers_.end(),
+                           [](const Worker& worker) { return worker.finished; });
     });
 }
 

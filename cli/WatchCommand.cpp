@@ -34,8 +34,8 @@ struct Arrival {
     Phase phase = Phase::Due;
     std::string waitingFor;  // what it last waited for, "no access rights" or "busy"
     AttachedDevice::State state = AttachedDevice::State::Ready;  // as it was last found
-    long nextTry = 0;        // the poll at which it is tried again
-    bool departed = false;   // unplugged while a worker had it
+    long nextTry = 0;                                            // the poll at which it is tried again
+    bool departed = false;                                       // unplugged while a worker had it
 };
 
 // The watch shows no progress of its own: it only sends the diagnostic lines at each step.
@@ -56,8 +56,8 @@ struct Tally {
     int notUpdated = 0;
 
     std::string text() const {
-        return std::to_string(done) + " done, " + std::to_string(failed) + " failed, " + std::to_string(notUpdated) +
-               " not updated";
+        return std::to_string(done) + " done, " + std::to_string(failed) + " failed, " +
+               std::to_string(notUpdated) + " not updated";
     }
     bool allDone() const { return failed == 0 && notUpdated == 0; }
 };
@@ -65,11 +65,14 @@ struct Tally {
 class Watch {
 public:
     explicit Watch(const CommandInputs& in)
-        : in_(in), console_(in.console), job_{*in.firmware, in.options.reset, in.console.pause, in.console.stop.work()},
+        : in_(in),
+          console_(in.console),
+          job_{*in.firmware, in.options.reset, in.console.pause, in.console.stop.work()},
           records_(in.console, *in.firmware, in.log) {}
 
     int run() {
-        console_.err << "Watching for bootloaders; each one is updated as it appears. Ctrl-C ends.\n" << std::flush;
+        console_.err << "Watching for bootloaders; each one is updated as it appears. Ctrl-C ends.\n"
+                     << std::flush;
         for (long poll = 0; !console_.stop.requested(); ++poll) {
             settle(workers_.takeFinished());
             follow(listedBootloaders());
@@ -90,7 +93,8 @@ public:
             }
         }
         console_.lines() << tally_.text() << '\n' << std::flush;
-        if (console_.json) writeRecord(console_, summaryRecord(tally_.done, tally_.failed, tally_.notUpdated));
+        if (console_.json)
+            writeRecord(console_, summaryRecord(tally_.done, tally_.failed, tally_.notUpdated));
         return records_.exitCode(tally_.allDone() ? kExitOk : kExitDeviceFailed);
     }
 
@@ -105,7 +109,8 @@ private:
     void endUnupdated(const Arrival& arrival, const std::string& how) {
         ++tally_.notUpdated;
         const std::string why = arrival.waitingFor.empty() ? how : arrival.waitingFor;
-        const DeviceOutcome outcome = notUpdated({arrival.path, arrival.serialNumber, {}, arrival.state}, why);
+        const DeviceOutcome outcome =
+            notUpdated({arrival.path, arrival.serialNumber, {}, arrival.state}, why);
         say(arrival.path, arrival.waitingFor.empty() ? outcome.text() : outcome.text() + " (" + how + ")");
         records_.add(outcome);
     }
@@ -140,17 +145,24 @@ private:
                 } else if (outcome.update.lookup == DeviceLookup::NotFound) {
                     arrival->phase = Arrival::Phase::Due;
                 } else {
-                    wait(*arrival, outcome.update.lookup == DeviceLookup::Busy ? AttachedDevice::State::Busy
-                                                                              : AttachedDevice::State::NoAccess,
+                    wait(*arrival,
+                         outcome.update.lookup == DeviceLookup::Busy ? AttachedDevice::State::Busy
+                                                                     : AttachedDevice::State::NoAccess,
                          lastPoll_);
                 }
                 continue;
             }
             switch (outcome.kind) {
-                case DeviceOutcome::Kind::Done: ++tally_.done; break;
+                case DeviceOutcome::Kind::Done:
+                    ++tally_.done;
+                    break;
                 case DeviceOutcome::Kind::Failed:
-                case DeviceOutcome::Kind::Stopped: ++tally_.failed; break;
-                case DeviceOutcome::Kind::NotUpdated: ++tally_.notUpdated; break;
+                case DeviceOutcome::Kind::Stopped:
+                    ++tally_.failed;
+                    break;
+                case DeviceOutcome::Kind::NotUpdated:
+                    ++tally_.notUpdated;
+                    break;
             }
             say(arrival->path, outcome.text() + " (" + tally_.text() + ")");
             records_.add(outcome);
@@ -180,11 +192,13 @@ private:
             }
         }
         for (const auto& path : changes.arrived) {
-            const auto device = std::find_if(listed.begin(), listed.end(), [&path](const auto& d) { return d.path == path; });
+            const auto device =
+                std::find_if(listed.begin(), listed.end(), [&path](const auto& d) { return d.path == path; });
             Arrival& arrival = arrivals_.emplace_back();
             arrival.path = path;
             arrival.serialNumber = device->serialNumber;
-            if (console_.json) writeRecord(console_, arrivalRecord(*device, std::chrono::system_clock::now()));
+            if (console_.json)
+                writeRecord(console_, arrivalRecord(*device, std::chrono::system_clock::now()));
         }
     }
 
@@ -198,9 +212,13 @@ private:
                              (arrival.phase == Arrival::Phase::Waiting && arrival.nextTry <= poll);
             if (!due || updating(arrival.path) != nullptr) continue;
             switch (const auto state = probeDevice(arrival.path)) {
-                case AttachedDevice::State::Ready: start(arrival); break;
+                case AttachedDevice::State::Ready:
+                    start(arrival);
+                    break;
                 case AttachedDevice::State::NoAccess:
-                case AttachedDevice::State::Busy: wait(arrival, state, poll); break;
+                case AttachedDevice::State::Busy:
+                    wait(arrival, state, poll);
+                    break;
                 case AttachedDevice::State::NotBootloader: {
                     arrival.phase = Arrival::Phase::Ended;
                     const DeviceOutcome outcome = notUpdated({arrival.path, arrival.serialNumber, {}, state});

@@ -23,7 +23,8 @@ namespace orvanta {
 // image is written anyway, and 256 separate page faults cost more than the reading itself.
 FirmwareImage::FirmwareImage() {
 #ifndef ORVANTA_IMAGE_ON_HEAP
-    void* pages = ::mmap(nullptr, kImageSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    void* pages = ::mmap(nullptr, kImageSize, PROT_READ | PROT_WRITE,
+                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
     if (pages == MAP_FAILED) throw std::bad_alloc();
     bytes_.reset(static_cast<std::uint8_t*>(pages));
 #else

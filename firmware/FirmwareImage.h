@@ -35,7 +35,9 @@ public:
         std::uint32_t begin;
         std::uint32_t end;
     };
-    Range writtenRange() const { return dirtyEnd_ > dirtyBegin_ ? Range{dirtyBegin_, dirtyEnd_} : Range{0, 0}; }
+    Range writtenRange() const {
+        return dirtyEnd_ > dirtyBegin_ ? Range{dirtyBegin_, dirtyEnd_} : Range{0, 0};
+    }
 
     const std::uint8_t* data() const { return bytes_.get(); }
     std::span<const std::uint8_t> bytes() const { return {bytes_.get(), kImageSize}; }

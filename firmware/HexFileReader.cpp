@@ -65,13 +65,17 @@ constexpr MessageText kNoColon = ORVANTA_TEXT("reader", "line does not begin wit
 constexpr MessageText kSecondColon = ORVANTA_TEXT("reader", "second ':' in the line, at column %1");
 constexpr MessageText kNotADigit = ORVANTA_TEXT("reader", "character %1 at column %2 is not a hex digit");
 constexpr MessageText kTooShort = ORVANTA_TEXT("reader", "record too short");
-constexpr MessageText kShorterThanLength = ORVANTA_TEXT("reader", "record shorter than its length field says");
+constexpr MessageText kShorterThanLength =
+    ORVANTA_TEXT("reader", "record shorter than its length field says");
 constexpr MessageText kLongerThanLength = ORVANTA_TEXT("reader", "record longer than its length field says");
 constexpr MessageText kChecksum = ORVANTA_TEXT("reader", "checksum mismatch");
-constexpr MessageText kCrossesSegment = ORVANTA_TEXT("reader", "data record crosses the end of its 64 KiB segment");
+constexpr MessageText kCrossesSegment =
+    ORVANTA_TEXT("reader", "data record crosses the end of its 64 KiB segment");
 constexpr MessageText kEndHoldsData = ORVANTA_TEXT("reader", "end-of-file record holds data");
-constexpr MessageText kAddressLength = ORVANTA_TEXT("reader", "address record of type 0%1 must hold 2 data bytes");
-constexpr MessageText kStartLength = ORVANTA_TEXT("reader", "start address record of type 0%1 must hold 4 data bytes");
+constexpr MessageText kAddressLength =
+    ORVANTA_TEXT("reader", "address record of type 0%1 must hold 2 data bytes");
+constexpr MessageText kStartLength =
+    ORVANTA_TEXT("reader", "start address record of type 0%1 must hold 4 data bytes");
 constexpr MessageText kUnknownType = ORVANTA_TEXT("reader", "unknown record type %1");
 constexpr MessageText kEmpty = ORVANTA_TEXT("reader", "file is empty");
 constexpr MessageText kNoDataRecords = ORVANTA_TEXT("reader", "no data records");
@@ -79,14 +83,17 @@ constexpr MessageText kNoDataInImage = ORVANTA_TEXT("reader", "no data inside th
 constexpr MessageText kDirectory = ORVANTA_TEXT("reader", "is a directory");
 constexpr MessageText kCannotOpen = ORVANTA_TEXT("reader", "cannot open file: %1");
 constexpr MessageText kCannotRead = ORVANTA_TEXT("reader", "cannot read file: %1");
-constexpr MessageText kOverwrites = ORVANTA_COUNTED_TEXT("reader", "line %1 overwrites %n bytes at %2 written by line %3",
-                                                         "line %1 overwrites %n byte at %2 written by line %3");
+constexpr MessageText kOverwrites =
+    ORVANTA_COUNTED_TEXT("reader", "line %1 overwrites %n bytes at %2 written by line %3",
+                         "line %1 overwrites %n byte at %2 written by line %3");
 constexpr MessageText kOverwritesUnknown =
     ORVANTA_COUNTED_TEXT("reader", "line %1 overwrites %n bytes at %2 written by an earlier line",
                          "line %1 overwrites %n byte at %2 written by an earlier line");
-constexpr MessageText kMoreOverwrites = ORVANTA_COUNTED_TEXT("reader", "%n more lines overwrite data of earlier lines",
-                                                             "%n more line overwrites data of earlier lines");
-constexpr MessageText kNoEndOfFile = ORVANTA_TEXT("reader", "no end-of-file record: the file may be cut short");
+constexpr MessageText kMoreOverwrites =
+    ORVANTA_COUNTED_TEXT("reader", "%n more lines overwrite data of earlier lines",
+                         "%n more line overwrites data of earlier lines");
+constexpr MessageText kNoEndOfFile =
+    ORVANTA_TEXT("reader", "no end-of-file record: the file may be cut short");
 constexpr MessageText kTrailingLines =
     ORVANTA_COUNTED_TEXT("reader", "%n lines after the end-of-file record were not read",
                          "%n line after the end-of-file record was not read");
@@ -128,7 +135,8 @@ Message decodeLine(std::string_view line, HexRecord& record) {
 // Where the line from `pos` ends, looking no further than `limit`.
 std::size_t findLineEnd(std::string_view text, std::size_t pos, std::size_t limit) {
     const void* lf = std::memchr(text.data() + pos, '\n', limit - pos);
-    const std::size_t lfAt = lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - text.data()) : limit;
+    const std::size_t lfAt =
+        lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - text.data()) : limit;
     const void* cr = std::memchr(text.data() + pos, '\r', lfAt - pos);
     return cr != nullptr ? static_cast<std::size_t>(static_cast<const char*>(cr) - text.data()) : lfAt;
 }
@@ -265,7 +273,8 @@ void HexFileReader::storeRecord(const HexRecord& record) {
             const std::size_t earlier = overwrites_.lastWriterOf(overwrite.firstChanged);
             const auto changed = static_cast<long long>(overwrite.changedBytes);
             const std::string where = "0x" + hexText(overwrite.firstChanged);
-            warn(earlier != 0 ? countedMessage(kOverwrites, changed, {std::to_string(line_), where, std::to_string(earlier)})
+            warn(earlier != 0 ? countedMessage(kOverwrites, changed,
+                                               {std::to_string(line_), where, std::to_string(earlier)})
                               : countedMessage(kOverwritesUnknown, changed, {std::to_string(line_), where}));
         }
         image_.write(at, record.data(), count);
@@ -351,13 +360,14 @@ ReadResult HexFileReader::finish() {
     if (!sawEndOfFile_) warn(message(kNoEndOfFile));
     if (trailingLines_ > 0) {
         const bool cut = trailingBytes_ >= kTrailingTextLimit;
-        warn(countedMessage(cut ? kManyTrailingLines : kTrailingLines, static_cast<long long>(trailingLines_)));
+        warn(countedMessage(cut ? kManyTrailingLines : kTrailingLines,
+                            static_cast<long long>(trailingLines_)));
     }
     result_.ok = true;
     result_.highestAddress = static_cast<std::uint32_t>(result_.imageTopAddress - 1);
     if (result_.bytesLeftOut > 0 && sink_) {
-        sink_("left out " + std::to_string(result_.bytesLeftOut) + " bytes outside the image, from address 0x" +
-              hexText(result_.firstLeftOutAddress) + "\n");
+        sink_("left out " + std::to_string(result_.bytesLeftOut) +
+              " bytes outside the image, from address 0x" + hexText(result_.firstLeftOutAddress) + "\n");
     }
     return result_;
 }
@@ -421,7 +431,8 @@ ReadResult ParseFirmwareText(std::string_view text, FirmwareImage& image, const 
         HexFileReader reader(image, sink);
         reader.consume(text, true);
         ReadResult result = reader.finish();
-        if (result.ok) result.fileSha256 = sha256Hex({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+        if (result.ok)
+            result.fileSha256 = sha256Hex({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
         return result;
     }
     std::size_t offset = 0;
@@ -452,7 +463,8 @@ ReadResult ParseFirmware(const std::filesystem::path& path, FirmwareImage& image
         if (stop.requested()) {
             reader.failFile(message(kReadingStopped));
         } else {
-            reader.failFile(isDirectory ? message(kDirectory) : message(kCannotOpen, {systemReason(openError)}));
+            reader.failFile(isDirectory ? message(kDirectory)
+                                        : message(kCannotOpen, {systemReason(openError)}));
         }
         return reader.finish();
     }
@@ -462,7 +474,9 @@ ReadResult ParseFirmware(const std::filesystem::path& path, FirmwareImage& image
             ssize_t got = -1;
             while (!stop.requested() && (got = ::read(file.fd, out, capacity)) < 0 && interrupted(errno)) {
             }
-            if (got < 0) error = stop.requested() ? message(kReadingStopped) : message(kCannotRead, {systemReason(errno)});
+            if (got < 0)
+                error =
+                    stop.requested() ? message(kReadingStopped) : message(kCannotRead, {systemReason(errno)});
             return got;
         },
         kReadPieceSize, image, sink, S_ISREG(status.st_mode));

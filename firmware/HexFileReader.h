@@ -39,8 +39,8 @@ ReadResult ParseFirmwarePieces(const ReadPiece& read, std::size_t pieceSize, Fir
 
 // The same over text in memory. A nonzero `chunkSize` feeds it in pieces of that size, as a file
 // is read; the result does not depend on it.
-ReadResult ParseFirmwareText(std::string_view text, FirmwareImage& image,
-                             const DiagnosticSink& sink = {}, std::size_t chunkSize = 0);
+ReadResult ParseFirmwareText(std::string_view text, FirmwareImage& image, const DiagnosticSink& sink = {},
+                             std::size_t chunkSize = 0);
 
 // One reading, fed with text a piece at a time. Holds no more than one line of its input.
 class HexFileReader {
@@ -91,7 +91,7 @@ private:
     bool lfEndsPreviousLine_ = false;  // a CR ended the last piece; an LF after it is its pair
     bool sawDataRecord_ = false;
     bool sawEndOfFile_ = false;
-    std::size_t trailingLines_ = 0;      // lines with text after the end-of-file record
+    std::size_t trailingLines_ = 0;  // lines with text after the end-of-file record
     std::size_t trailingBytes_ = 0;
     bool trailingLineCounted_ = false;
     bool stopped_ = false;

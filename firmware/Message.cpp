@@ -2,7 +2,9 @@
 
 namespace orvanta {
 
-Message message(const MessageText& text, std::vector<std::string> args) { return {&text, std::move(args), -1}; }
+Message message(const MessageText& text, std::vector<std::string> args) {
+    return {&text, std::move(args), -1};
+}
 
 Message countedMessage(const MessageText& text, long long count, std::vector<std::string> args) {
     return {&text, std::move(args), count};
@@ -12,7 +14,8 @@ std::string fillIn(const std::string& text, const std::vector<std::string>& args
     std::string filled;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char next = i + 1 < text.size() ? text[i + 1] : '\0';
-        if (text[i] == '%' && next >= '1' && next <= '9' && static_cast<std::size_t>(next - '1') < args.size()) {
+        if (text[i] == '%' && next >= '1' && next <= '9' &&
+            static_cast<std::size_t>(next - '1') < args.size()) {
             filled += args[static_cast<std::size_t>(next - '1')];
             ++i;
         } else if (text[i] == '%' && next == 'n' && count >= 0) {

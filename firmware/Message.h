@@ -5,11 +5,13 @@
 
 // Marks an English sentence for the window's translations, where Qt's lupdate reads it as
 // QT_TRANSLATE_NOOP(context, text). The front ends show it in English, or translated.
-#define ORVANTA_TEXT(context, text) ::orvanta::MessageText{context, text, nullptr}
+#define ORVANTA_TEXT(context, text) \
+    ::orvanta::MessageText { context, text, nullptr }
 // The same for a sentence with a count: `text` holds "%n" and is its form for any count but
 // one, `one` its English form for one. lupdate reads it as QT_TRANSLATE_N_NOOP3, whose third
 // part becomes the translator's hint.
-#define ORVANTA_COUNTED_TEXT(context, text, one) ::orvanta::MessageText{context, text, one}
+#define ORVANTA_COUNTED_TEXT(context, text, one) \
+    ::orvanta::MessageText { context, text, one }
 
 namespace orvanta {
 

@@ -46,7 +46,8 @@ OverwriteTracker::Overwrite OverwriteTracker::check(const FirmwareImage& image, 
 
 void OverwriteTracker::wrote(std::uint32_t offset, std::size_t count, std::size_t line) {
     if (count == 0) return;
-    forEachWord(offset, count, [&](std::uint32_t wordOffset, std::uint64_t mask) { wordToSet(wordOffset) |= mask; });
+    forEachWord(offset, count,
+                [&](std::uint32_t wordOffset, std::uint64_t mask) { wordToSet(wordOffset) |= mask; });
     if (writes_.size() == kRememberedWrites) return;
     writes_.push_back({offset | static_cast<std::uint32_t>(count) << 20,
                        static_cast<std::uint32_t>(std::min<std::size_t>(line, UINT32_MAX))});

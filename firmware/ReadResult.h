@@ -22,8 +22,8 @@ struct ReadResult {
     std::string reason;
     Message failure;
 
-    std::size_t records = 0;    // records read, of every type
-    std::size_t dataBytes = 0;  // data bytes stored in the image
+    std::size_t records = 0;           // records read, of every type
+    std::size_t dataBytes = 0;         // data bytes stored in the image
     std::uint32_t lowestAddress = 0;   // lowest image offset written
     std::uint32_t highestAddress = 0;  // highest image offset written
 

@@ -16,7 +16,9 @@ Sha256::Sha256() : context_(std::make_unique<Context>()) { sha256_init(&context_
 
 Sha256::~Sha256() = default;
 
-void Sha256::update(std::span<const std::uint8_t> bytes) { sha256_update(&context_->state, bytes.size(), bytes.data()); }
+void Sha256::update(std::span<const std::uint8_t> bytes) {
+    sha256_update(&context_->state, bytes.size(), bytes.data());
+}
 
 std::string Sha256::hex() {
     std::uint8_t digest[SHA256_DIGEST_SIZE];

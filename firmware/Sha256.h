@@ -16,7 +16,9 @@ public:
     Sha256& operator=(const Sha256&) = delete;
 
     void update(std::span<const std::uint8_t> bytes);
-    void update(const char* text, std::size_t size) { update({reinterpret_cast<const std::uint8_t*>(text), size}); }
+    void update(const char* text, std::size_t size) {
+        update({reinterpret_cast<const std::uint8_t*>(text), size});
+    }
     // The digest of everything fed so far; feeding ends with it.
     std::string hex();
 

@@ -63,7 +63,8 @@ private slots:
             const QString name = accessibleText(widget, QAccessible::Name);
             const QString value = accessibleText(widget, QAccessible::Value);
             QVERIFY2(name.contains(shown) || value.contains(shown),
-                     qPrintable(widget->objectName() + ": shows \"" + shown.left(60) + "\", gives \"" + name.left(60) + "\""));
+                     qPrintable(widget->objectName() + ": shows \"" + shown.left(60) + "\", gives \"" +
+                                name.left(60) + "\""));
             ++checked;
         }
         QVERIFY(checked >= 8);
@@ -79,14 +80,16 @@ private slots:
         auto* file = control<QLabel>("labelFirmwareOK");
         QCOMPARE(bootloader->text(), QString("Bootloader present"));  // the visible texts stay
         QCOMPARE(file->text(), QString("Firmware file valid"));
-        QCOMPARE(bootloader->accessibleDescription(), QString("No bootloader found: connect the Orvanta in bootloader mode"));
+        QCOMPARE(bootloader->accessibleDescription(),
+                 QString("No bootloader found: connect the Orvanta in bootloader mode"));
         QCOMPARE(file->accessibleDescription(), QString("No firmware file read yet"));
         openFile(writeFile("good.hex", test::goodFirmware()));
         QCOMPARE(file->accessibleDescription(), QString("The firmware file was read"));
         sim::attach();
         delegate->searchOrvantaUSB();
         QCOMPARE(bootloader->accessibleDescription(), QString("Bootloader found"));
-        QCOMPARE(accessibleText(control<QProgressBar>("barProgressIndicator"), QAccessible::Name), QString("Blocks written"));
+        QCOMPARE(accessibleText(control<QProgressBar>("barProgressIndicator"), QAccessible::Name),
+                 QString("Blocks written"));
     }
 
     void mnemonicsAreUnique() {
@@ -109,12 +112,14 @@ private slots:
 
     void theTabOrderFollowsTheLayout() {
         fillTheWindow();
-        const std::vector<QWidget*> expected = {control<QLineEdit>("FilenameBox"), control<QPushButton>("btnOpenHexFile"),
-                                                control<QComboBox>("deviceChooser"), control<QPushButton>("btnUpdateFirmware"),
-                                                control<QPlainTextEdit>("detailsView")};
+        const std::vector<QWidget*> expected = {
+            control<QLineEdit>("FilenameBox"), control<QPushButton>("btnOpenHexFile"),
+            control<QComboBox>("deviceChooser"), control<QPushButton>("btnUpdateFirmware"),
+            control<QPlainTextEdit>("detailsView")};
         for (std::size_t i = 0; i + 1 < expected.size(); ++i) {
             QWidget* next = expected[i]->nextInFocusChain();
-            while (next != nullptr && (next->focusPolicy() & Qt::TabFocus) == 0) next = next->nextInFocusChain();
+            while (next != nullptr && (next->focusPolicy() & Qt::TabFocus) == 0)
+                next = next->nextInFocusChain();
             QCOMPARE(next, expected[i + 1]);
         }
     }

@@ -4,8 +4,8 @@
 #include <QDesktopServices>
 #include <QFrame>
 #include <QPlainTextEdit>
-#include <QProgressBar>
 #include <QProcess>
+#include <QProgressBar>
 #include <QSignalSpy>
 #include <QUrl>
 #include <csignal>
@@ -134,15 +134,19 @@ private slots:
         QSignalSpy spy(delegate.get(), &AppDelegate::statusChanged);
         const QString good = writeFile("good.hex", test::goodFirmware());
         openFile(good);
-        QCOMPARE(statuses(spy), QStringList({"Reading firmware file ...", "Firmware opened successfully ..."}));
+        QCOMPARE(statuses(spy),
+                 QStringList({"Reading firmware file ...", "Firmware opened successfully ..."}));
         QCOMPARE(control<QLineEdit>("FilenameBox")->text(), good);
         QVERIFY(updateEnabled());
-        QVERIFY(diagnostics().find("-->Loading Hex-File\nData length 14 at address 002800:") != std::string::npos);
+        QVERIFY(diagnostics().find("-->Loading Hex-File\nData length 14 at address 002800:") !=
+                std::string::npos);
 
-        openFile(writeFile("corrupt.hex", test::joinLines({test::dataRecord(0x2800, {1}), ":0228100005060B"})));
+        openFile(
+            writeFile("corrupt.hex", test::joinLines({test::dataRecord(0x2800, {1}), ":0228100005060B"})));
         QCOMPARE(status(), QString("Firmware file corrupt ..."));
         QCOMPARE(image("imgFirmwareOK"), QString("nok"));
-        QCOMPARE(control<QLabel>("labelFirmwareOK")->accessibleDescription(), QString("line 2: checksum mismatch"));
+        QCOMPARE(control<QLabel>("labelFirmwareOK")->accessibleDescription(),
+                 QString("line 2: checksum mismatch"));
         QVERIFY(!updateEnabled());
         QVERIFY(diagnostics().find("line 2: checksum mismatch\n") != std::string::npos);
 
@@ -177,7 +181,8 @@ private slots:
         sim::attach();
         launch();
         const QString first = writeFile("first.hex", test::goodFirmware());
-        const QString second = writeFile("second.hex", test::joinLines({test::dataRecord(0x2800, {9, 9, 9}), test::kEndOfFile}));
+        const QString second =
+            writeFile("second.hex", test::joinLines({test::dataRecord(0x2800, {9, 9, 9}), test::kEndOfFile}));
         openFile(first);
         auto* box = control<QLineEdit>("FilenameBox");
         auto* summary = control<QLabel>("textSummary");
@@ -229,7 +234,8 @@ private slots:
 
         auto* box = control<QLineEdit>("FilenameBox");
         auto* summary = control<QLabel>("textSummary");
-        const QString other = writeFile("other.hex", test::joinLines({test::dataRecord(0x2800, {7, 7}), test::kEndOfFile}));
+        const QString other =
+            writeFile("other.hex", test::joinLines({test::dataRecord(0x2800, {7, 7}), test::kEndOfFile}));
         box->selectAll();
         QTest::keyClicks(box, other);
         delegate->ParseHexFile();
@@ -259,9 +265,11 @@ private slots:
         openFile(writeFile("good.hex", test::goodFirmware()));
         QSignalSpy spy(delegate.get(), &AppDelegate::statusChanged);
         update();
-        QCOMPARE(statuses(spy), QStringList({"Erasing old Firmware ...", "Writing new Firmware to Orvanta ...", "Update done ..."}));
+        QCOMPARE(statuses(spy), QStringList({"Erasing old Firmware ...",
+                                             "Writing new Firmware to Orvanta ...", "Update done ..."}));
         QVERIFY(!updateEnabled());
-        QCOMPARE(pauses(), (std::vector<std::chrono::milliseconds>{std::chrono::seconds(3), std::chrono::seconds(3)}));
+        QCOMPARE(pauses(),
+                 (std::vector<std::chrono::milliseconds>{std::chrono::seconds(3), std::chrono::seconds(3)}));
         const auto flash = sim::device().flash;
         for (std::size_t i = 0; i < 200; ++i) QCOMPARE(flash[0x2800 + i], static_cast<std::uint8_t>(i));
         QCOMPARE(image("imgBootloaderPresent"), QString("ok"));
@@ -274,15 +282,17 @@ private slots:
         QTest::addColumn<Failure>("failure");
         QTest::addColumn<QString>("expected");
         QTest::addColumn<bool>("bootloaderStillPresent");
-        QTest::newRow("no reply") << Failure::NoReply << "Update failed ... the bootloader did not answer" << true;
-        QTest::newRow("status 0") << Failure::StatusZero << "Update failed ... the bootloader is not ready (status 0)" << true;
+        QTest::newRow("no reply") << Failure::NoReply << "Update failed ... the bootloader did not answer"
+                                  << true;
+        QTest::newRow("status 0") << Failure::StatusZero
+                                  << "Update failed ... the bootloader is not ready (status 0)" << true;
         QTest::newRow("unplugged") << Failure::Unplugged << "Bootloader not found ..." << false;
         QTest::newRow("another device") << Failure::AnotherDevice << "Bootloader not found ..." << false;
-        QTest::newRow("gone while writing")
-            << Failure::GoneWhileWriting
-            << "Update failed ... the block at 0x2870 could not be sent: No such device: the Orvanta holds an incomplete "
-               "firmware, run the update again"
-            << true;
+        QTest::newRow("gone while writing") << Failure::GoneWhileWriting
+                                            << "Update failed ... the block at 0x2870 could not be sent: No "
+                                               "such device: the Orvanta holds an incomplete "
+                                               "firmware, run the update again"
+                                            << true;
     }
     void updateFailures() {
         QFETCH(Failure, failure);
@@ -294,9 +304,15 @@ private slots:
         QVERIFY(updateEnabled());
         const long writes = sim::device().writes;
         switch (failure) {
-            case Failure::NoReply: sim::reconfigure(0, [](sim::DeviceConfig& c) { c.answersStatus = false; }); break;
-            case Failure::StatusZero: sim::reconfigure(0, [](sim::DeviceConfig& c) { c.statusByte = 0; }); break;
-            case Failure::Unplugged: sim::unplug(0); break;
+            case Failure::NoReply:
+                sim::reconfigure(0, [](sim::DeviceConfig& c) { c.answersStatus = false; });
+                break;
+            case Failure::StatusZero:
+                sim::reconfigure(0, [](sim::DeviceConfig& c) { c.statusByte = 0; });
+                break;
+            case Failure::Unplugged:
+                sim::unplug(0);
+                break;
             case Failure::AnotherDevice:
                 sim::unplug(0);
                 sim::attach({.productString = L"Orvanta Sensor"});
@@ -360,8 +376,11 @@ private slots:
         QSignalSpy spy(delegate.get(), &AppDelegate::statusChanged);
         delegate->FirmwareDownload();
         waitForWork();
-        QCOMPARE(statuses(spy), QStringList({"Erasing old Firmware ...", "Writing new Firmware to Orvanta ...", "Update done ..."}));
-        QCOMPARE(pauses(), (std::vector<std::chrono::milliseconds>{std::chrono::seconds(3)}));  // none after the transfer
+        QCOMPARE(statuses(spy), QStringList({"Erasing old Firmware ...",
+                                             "Writing new Firmware to Orvanta ...", "Update done ..."}));
+        QCOMPARE(
+            pauses(),
+            (std::vector<std::chrono::milliseconds>{std::chrono::seconds(3)}));  // none after the transfer
         QCOMPARE(sim::device().erases, 1);
         QCOMPARE(sim::device().flash[0x2800 + 199], static_cast<std::uint8_t>(199));
 
@@ -371,7 +390,8 @@ private slots:
         sim::reconfigure(0, [writes](sim::DeviceConfig& c) { c.goneAfterWrites = writes + 3; });
         delegate->FirmwareDownload();
         waitForWork();
-        QVERIFY(status().startsWith("Update failed ... the block at 0x2838 could not be sent: No such device"));
+        QVERIFY(
+            status().startsWith("Update failed ... the block at 0x2838 could not be sent: No such device"));
         QVERIFY(control<QAction>("actionShowDetails")->isChecked());
         QCOMPARE(control<QProgressBar>("barProgressIndicator")->maximum(), 1);  // stopped
     }
@@ -388,7 +408,8 @@ private slots:
         delegate->ReadStatus();
         waitForWork();
         QCOMPARE(statusBar(), QString("Status reply: 02 38 00 00 00 00 00 00 (ready)"));
-        QVERIFY(diagnostics().find("Sending status request...02 38 00 00 00 00 00 00...replyed\r\n") != std::string::npos);
+        QVERIFY(diagnostics().find("Sending status request...02 38 00 00 00 00 00 00...replyed\r\n") !=
+                std::string::npos);
         QVERIFY(!control<QLabel>("textStatus")->isVisible());  // the status line is the update's
 
         sim::reconfigure(0, [](sim::DeviceConfig& c) { c.statusByte = 0; });
@@ -427,20 +448,22 @@ private slots:
         const QString good = writeFile("good.hex", test::goodFirmware());
         openFile(good);
         QVERIFY(summary->isVisibleTo(delegate->window()));
-        QCOMPARE(summary->text(),
-                 QString("11 records, 200 data bytes from 0x002800 to 0x0028C7. An update sends 4 blocks and takes about 0:06."));
+        QCOMPARE(summary->text(), QString("11 records, 200 data bytes from 0x002800 to 0x0028C7. An update "
+                                          "sends 4 blocks and takes about 0:06."));
         // The file's SHA-256, to compare with the download page's.
-        const QString sha256 =
-            QCryptographicHash::hash(QByteArray::fromStdString(test::goodFirmware()), QCryptographicHash::Sha256).toHex();
+        const QString sha256 = QCryptographicHash::hash(QByteArray::fromStdString(test::goodFirmware()),
+                                                        QCryptographicHash::Sha256)
+                                   .toHex();
         QCOMPARE(summary->toolTip(), "SHA-256 of the file: " + sha256);
         QVERIFY(diagnostics().find("SHA-256 of " + good.toStdString() + ": " + sha256.toStdString() + "\n") !=
                 std::string::npos);
 
-        openFile(writeFile("cut.hex", test::joinLines({test::dataRecord(0x2800, {1, 2}), test::dataRecord(0x2801, {3})})));
-        QCOMPARE(summary->text(),
-                 QString("2 records, 3 data bytes from 0x002800 to 0x002801. An update sends 1 block and takes about 0:06.\n"
-                         "Warning: line 2 overwrites 1 byte at 0x2801 written by line 1.\n"
-                         "Warning: no end-of-file record: the file may be cut short."));
+        openFile(writeFile(
+            "cut.hex", test::joinLines({test::dataRecord(0x2800, {1, 2}), test::dataRecord(0x2801, {3})})));
+        QCOMPARE(summary->text(), QString("2 records, 3 data bytes from 0x002800 to 0x002801. An update "
+                                          "sends 1 block and takes about 0:06.\n"
+                                          "Warning: line 2 overwrites 1 byte at 0x2801 written by line 1.\n"
+                                          "Warning: no end-of-file record: the file may be cut short."));
 
         openFile(writeFile("corrupt.hex", ":0228100005060B\n"));
         QVERIFY(!summary->isVisibleTo(delegate->window()));
@@ -453,7 +476,8 @@ private slots:
         QCoreApplication::processEvents();
         const QSize size = delegate->window()->size();
         std::vector<std::string> lines;
-        for (int i = 0; i < 41; ++i) lines.push_back(test::dataRecord(0x2800, {static_cast<std::uint8_t>(i)}));
+        for (int i = 0; i < 41; ++i)
+            lines.push_back(test::dataRecord(0x2800, {static_cast<std::uint8_t>(i)}));
         lines.push_back(test::kEndOfFile);
         lines.push_back(test::dataRecord(0x3000, {1}));
         openFile(writeFile("many.hex", test::joinLines(lines)));
@@ -462,14 +486,18 @@ private slots:
         QCOMPARE(summary[1], QString("Warning: line 2 overwrites 1 byte at 0x2800 written by line 1."));
         QCOMPARE(summary[4], QString("4 more warnings are in the details."));
         QCOMPARE(status(), QString("Firmware opened successfully ..."));
-        QVERIFY(diagnostics().find("warning: 1 line after the end-of-file record was not read\n") != std::string::npos);
+        QVERIFY(diagnostics().find("warning: 1 line after the end-of-file record was not read\n") !=
+                std::string::npos);
         QCOMPARE(delegate->window()->size().width(), size.width());
     }
 
     void noAccessIsSaidInTheStatusBar() {
         sim::attach({.refusesOpen = true});
         launch();
-        QCOMPARE(statusBar(), QString("The bootloader cannot be opened: no access rights. See \"Access rights\" in the README."));
+        QCOMPARE(
+            statusBar(),
+            QString(
+                "The bootloader cannot be opened: no access rights. See \"Access rights\" in the README."));
         QCOMPARE(control<QLabel>("labelBootloaderPresent")->accessibleDescription(), statusBar());
     }
 
@@ -486,7 +514,8 @@ private slots:
             const QKeyCombination key = action->shortcut()[0];
             QKeyEvent probe(QEvent::ShortcutOverride, key.key(), key.keyboardModifiers());
             QCoreApplication::sendEvent(box, &probe);
-            QVERIFY2(!probe.isAccepted(), qPrintable(action->objectName() + " " + action->shortcut().toString()));
+            QVERIFY2(!probe.isAccepted(),
+                     qPrintable(action->objectName() + " " + action->shortcut().toString()));
         }
         const QString good = writeFile("good.hex", test::goodFirmware());
         openFile(good);
@@ -508,7 +537,8 @@ private slots:
         QCOMPARE(statusBar(), "Press Enter to read " + good);
         QTest::keyClick(box, Qt::Key_Return);
         QTRY_VERIFY(!delegate->isBusy());
-        QCOMPARE(statuses(spy), QStringList({"Reading firmware file ...", "Firmware opened successfully ..."}));
+        QCOMPARE(statuses(spy),
+                 QStringList({"Reading firmware file ...", "Firmware opened successfully ..."}));
         QCOMPARE(image("imgFirmwareOK"), QString("ok"));
         QCOMPARE(statusBar(), QString());
         QVERIFY(updateEnabled());
@@ -580,7 +610,8 @@ private slots:
         updater.start(ORVANTA_UPDATER, {good});
         QVERIFY(updater.waitForStarted());
         QByteArray output;
-        QTRY_VERIFY_WITH_TIMEOUT((output += updater.readAllStandardOutput()).contains("Data length 14 at address 0028B4:"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (output += updater.readAllStandardOutput()).contains("Data length 14 at address 0028B4:"), 10000);
         ::kill(static_cast<pid_t>(updater.processId()), SIGTERM);  // idle: closes
         QVERIFY(updater.waitForFinished(10000));
         QCOMPARE(updater.exitCode(), 0);

@@ -14,7 +14,8 @@ class DetailsLogTest : public QObject, public test::WindowFixture {
 
     QPlainTextEdit* pane() { return control<QPlainTextEdit>("detailsView"); }
     void show(bool shown) {
-        if (control<QAction>("actionShowDetails")->isChecked() != shown) control<QAction>("actionShowDetails")->trigger();
+        if (control<QAction>("actionShowDetails")->isChecked() != shown)
+            control<QAction>("actionShowDetails")->trigger();
         QCoreApplication::processEvents();
     }
     bool atBottom() {
@@ -30,7 +31,8 @@ class DetailsLogTest : public QObject, public test::WindowFixture {
     QString manyRecords(const char* name, int count) {
         std::vector<std::string> lines;
         for (int i = 0; i < count; ++i) {
-            lines.push_back(test::dataRecord(static_cast<std::uint16_t>(0x2800 + 16 * i), test::bytesFrom(1, 16)));
+            lines.push_back(
+                test::dataRecord(static_cast<std::uint16_t>(0x2800 + 16 * i), test::bytesFrom(1, 16)));
         }
         return writeFile(name, test::joinLines(lines));
     }
@@ -49,9 +51,12 @@ private slots:
         openFile(writeFile("good.hex", test::goodFirmware()));
         delegate->ReadStatus();
         waitForWork();
-        QTRY_VERIFY(pane()->toPlainText().contains("Sending status request...02 01 00 00 00 00 00 00...replyed"));
-        QVERIFY(pane()->toPlainText().startsWith("-->Filename changed observer added\n-->Loading Hex-File\nData length 14"));
-        QVERIFY(diagnostics().find("Data length 14 at address 002800:") != std::string::npos);  // stdout still has them
+        QTRY_VERIFY(
+            pane()->toPlainText().contains("Sending status request...02 01 00 00 00 00 00 00...replyed"));
+        QVERIFY(pane()->toPlainText().startsWith(
+            "-->Filename changed observer added\n-->Loading Hex-File\nData length 14"));
+        QVERIFY(diagnostics().find("Data length 14 at address 002800:") !=
+                std::string::npos);  // stdout still has them
 
         // At most the last 10 000 lines.
         openFile(manyRecords("many.hex", 12000));
@@ -96,7 +101,8 @@ private slots:
     void aFailingLineIsScrolledIntoViewWhenThePaneOpens() {
         launch();
         std::vector<std::string> lines;
-        for (int i = 0; i < 400; ++i) lines.push_back(test::dataRecord(static_cast<std::uint16_t>(0x2800 + i), {1}));
+        for (int i = 0; i < 400; ++i)
+            lines.push_back(test::dataRecord(static_cast<std::uint16_t>(0x2800 + i), {1}));
         lines[200] = ":0228100005060B";
         openFile(writeFile("corrupt.hex", test::joinLines(lines)));
         show(true);

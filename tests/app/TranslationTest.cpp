@@ -14,7 +14,9 @@ class TranslationTest : public QObject, public test::WindowFixture {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QVERIFY(installTranslations(*QCoreApplication::instance(), QLocale(QLocale::German))); }
+    void initTestCase() {
+        QVERIFY(installTranslations(*QCoreApplication::instance(), QLocale(QLocale::German)));
+    }
     void init() { reset(); }
     void cleanup() { tearDown(); }
 
@@ -24,11 +26,15 @@ private slots:
         QCOMPARE(control<QPushButton>("btnUpdateFirmware")->text(), QString("Orvanta a&ktualisieren"));
         openFile(writeFile("good.hex", test::goodFirmware()));
         QCOMPARE(status(), QString("Firmware erfolgreich geöffnet ..."));
-        QVERIFY(control<QLabel>("textSummary")->text().startsWith("11 Datensätze, 200 Datenbytes von 0x002800 bis 0x0028C7."));
+        QVERIFY(control<QLabel>("textSummary")
+                    ->text()
+                    .startsWith("11 Datensätze, 200 Datenbytes von 0x002800 bis 0x0028C7."));
 
-        openFile(writeFile("corrupt.hex", test::joinLines({test::dataRecord(0x2800, {1}), ":0228100005060B"})));
+        openFile(
+            writeFile("corrupt.hex", test::joinLines({test::dataRecord(0x2800, {1}), ":0228100005060B"})));
         QCOMPARE(status(), QString("Firmware-Datei fehlerhaft ..."));
-        QCOMPARE(control<QLabel>("labelFirmwareOK")->accessibleDescription(), QString("Zeile 2: Prüfsumme falsch"));
+        QCOMPARE(control<QLabel>("labelFirmwareOK")->accessibleDescription(),
+                 QString("Zeile 2: Prüfsumme falsch"));
         // The diagnostic lines, which scripts read, stay as they are.
         QVERIFY(diagnostics().find("line 2: checksum mismatch\n") != std::string::npos);
 

@@ -1,8 +1,8 @@
 // The bar and the time beside it during an update.
-#include <QProgressBar>
-#include <QFile>
-#include <QRegularExpression>
 #include <sys/stat.h>
+#include <QFile>
+#include <QProgressBar>
+#include <QRegularExpression>
 
 #include "tests/app/WindowFixture.h"
 
@@ -30,7 +30,9 @@ private slots:
         // A measure all through, never -1 for a screen reader, and nothing that moves sixty times a second.
         QCOMPARE(bar->maximum(), 4);
         QCOMPARE(bar->value(), 0);
-        QVERIFY(control<QLabel>("textProgressTime")->text().contains(QRegularExpression("^0:0\\d elapsed, about 0:0\\d left$")));
+        QVERIFY(control<QLabel>("textProgressTime")
+                    ->text()
+                    .contains(QRegularExpression("^0:0\\d elapsed, about 0:0\\d left$")));
 
         // Held while the second block goes out: the bar counts the blocks written.
         transferGate.close();

@@ -34,7 +34,8 @@ private slots:
         delegate->UpdateOrvanta();
         QTRY_VERIFY(gate.somebodyWaits());  // held in the pause after the erase
         QVERIFY(!control<QPushButton>("btnOpenHexFile")->isEnabled());
-        QVERIFY(control<QAction>("actionCloseApplication")->isEnabled());  // Quit explains rather than greys out
+        QVERIFY(
+            control<QAction>("actionCloseApplication")->isEnabled());  // Quit explains rather than greys out
 
         control<QAction>("actionCloseApplication")->trigger();
         QVERIFY(statusBar().contains("The update must finish first"));

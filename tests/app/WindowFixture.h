@@ -8,8 +8,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QRegularExpression>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -34,7 +34,8 @@ namespace orvanta::test {
 inline std::string goodFirmware() {
     std::vector<std::string> lines;
     for (std::uint16_t offset = 0; offset < 200; offset += 20) {
-        lines.push_back(dataRecord(static_cast<std::uint16_t>(0x2800 + offset), bytesFrom(static_cast<std::uint8_t>(offset), 20)));
+        lines.push_back(dataRecord(static_cast<std::uint16_t>(0x2800 + offset),
+                                   bytesFrom(static_cast<std::uint8_t>(offset), 20)));
     }
     lines.push_back(kEndOfFile);
     return joinLines(lines);
@@ -73,12 +74,12 @@ class WindowFixture {
 public:
     std::unique_ptr<AppDelegate> delegate;
     QTemporaryDir folder;
-    QString chosenFile;            // what the open dialog returns; empty: cancelled
-    bool confirmed = true;         // what the confirmation dialog answers
-    bool realDialogs = false;      // the real confirmation dialog instead
-    QString lastQuestion;          // what it was asked
-    PauseGate gate;                // holds an update in its pauses
-    PauseGate transferGate;        // holds it inside a block's send
+    QString chosenFile;        // what the open dialog returns; empty: cancelled
+    bool confirmed = true;     // what the confirmation dialog answers
+    bool realDialogs = false;  // the real confirmation dialog instead
+    QString lastQuestion;      // what it was asked
+    PauseGate gate;            // holds an update in its pauses
+    PauseGate transferGate;    // holds it inside a block's send
 
     // Before each test.
     void reset() {
@@ -181,7 +182,8 @@ public:
             for (QAction* item : title->menu()->actions()) {
                 if (item->isSeparator()) continue;
                 const QChar itemKey = key(item->text());
-                if (itemKey.isNull() || !items.insert(itemKey).second) clashes << title->text() + " " + item->text();
+                if (itemKey.isNull() || !items.insert(itemKey).second)
+                    clashes << title->text() + " " + item->text();
             }
         }
         for (auto* label : delegate->window()->findChildren<QLabel*>()) {
@@ -196,7 +198,7 @@ public:
 
 private:
     std::mutex mutex_;
-    std::string diagnostics_;                     // guarded by mutex_
+    std::string diagnostics_;                        // guarded by mutex_
     std::vector<std::chrono::milliseconds> pauses_;  // guarded by mutex_
 };
 

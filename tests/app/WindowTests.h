@@ -17,10 +17,13 @@ inline std::vector<std::pair<const char*, WindowTestFactory>>& windowTests() {
 }
 
 struct WindowTestRegistration {
-    WindowTestRegistration(const char* name, WindowTestFactory factory) { windowTests().emplace_back(name, std::move(factory)); }
+    WindowTestRegistration(const char* name, WindowTestFactory factory) {
+        windowTests().emplace_back(name, std::move(factory));
+    }
 };
 
 }  // namespace orvanta::test
 
-#define ORVANTA_WINDOW_TEST(Class) \
-    static const orvanta::test::WindowTestRegistration registration##Class(#Class, [] { return std::make_unique<Class>(); });
+#define ORVANTA_WINDOW_TEST(Class)                                          \
+    static const orvanta::test::WindowTestRegistration registration##Class( \
+        #Class, [] { return std::make_unique<Class>(); });

@@ -18,7 +18,8 @@ TEST(CommandReport, SingleByteCommands) {
         Command command;
         std::uint8_t byte;
     };
-    for (const auto& c : std::vector<Case>{{Command::StatusRequest, 0x02}, {Command::Erase, 0x04}, {Command::Reset, 0x08}}) {
+    for (const auto& c :
+         std::vector<Case>{{Command::StatusRequest, 0x02}, {Command::Erase, 0x04}, {Command::Reset, 0x08}}) {
         SCOPED_TRACE(static_cast<int>(c.byte));
         const auto report = commandReport(c.command);
         EXPECT_EQ(report.size(), 65u);

@@ -14,7 +14,9 @@ namespace orvanta {
 namespace {
 
 // A device path that names no file, unique to this test and this process.
-std::string fallbackPath(const std::string& name) { return "sim:lock-test-" + std::to_string(::getpid()) + "-" + name; }
+std::string fallbackPath(const std::string& name) {
+    return "sim:lock-test-" + std::to_string(::getpid()) + "-" + name;
+}
 
 TEST(DeviceLock, TheDeviceNodeItselfIsLocked) {
     // A file stands for the device node: it is opened a second time and locked, and nothing
@@ -48,7 +50,8 @@ TEST(DeviceLock, FallbackFilesAreNamedSafely) {
     const auto file = DeviceLock::fallbackFile("sim:1-2:1.0");
     EXPECT_EQ(file.filename(), "orvanta-sim_3A1-2_3A1.0.lock");
     EXPECT_EQ(file.parent_path(), std::filesystem::temp_directory_path());
-    EXPECT_EQ(DeviceLock::fallbackFile("x/../../etc/passwd").parent_path(), std::filesystem::temp_directory_path());
+    EXPECT_EQ(DeviceLock::fallbackFile("x/../../etc/passwd").parent_path(),
+              std::filesystem::temp_directory_path());
     EXPECT_LE(DeviceLock::fallbackFile(std::string(500, ':')).filename().string().size(), 64u);
 }
 
@@ -63,14 +66,16 @@ TEST(DeviceLock, FallbackUsesNothingButAPlainFile) {
         const char* error;
     };
     const std::vector<Case> cases = {
-        {"a symbolic link", [&](const std::string& f) { ASSERT_EQ(::symlink(target.string().c_str(), f.c_str()), 0); },
+        {"a symbolic link",
+         [&](const std::string& f) { ASSERT_EQ(::symlink(target.string().c_str(), f.c_str()), 0); },
          DeviceLock::Failure::Unusable, "Too many levels of symbolic links"},
-        {"a hard link", [&](const std::string& f) { ASSERT_EQ(::link(target.string().c_str(), f.c_str()), 0); },
+        {"a hard link",
+         [&](const std::string& f) { ASSERT_EQ(::link(target.string().c_str(), f.c_str()), 0); },
          DeviceLock::Failure::Unusable, "has other links"},
-        {"a FIFO", [](const std::string& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0666), 0); }, DeviceLock::Failure::Unusable,
-         "not a regular file"},
-        {"a folder", [](const std::string& f) { ASSERT_EQ(::mkdir(f.c_str(), 0777), 0); }, DeviceLock::Failure::Unusable,
-         "Is a directory"},
+        {"a FIFO", [](const std::string& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0666), 0); },
+         DeviceLock::Failure::Unusable, "not a regular file"},
+        {"a folder", [](const std::string& f) { ASSERT_EQ(::mkdir(f.c_str(), 0777), 0); },
+         DeviceLock::Failure::Unusable, "Is a directory"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -46,10 +46,12 @@ TEST_F(UpdateSequenceTest, FullUpdateWritesTheImage) {
 
     ASSERT_TRUE(result.ok()) << result.reason;
     EXPECT_EQ(observer.statuses,
-              (std::vector<std::string>{"Erasing old Firmware ...", "Writing new Firmware to Orvanta ...", "Update done ..."}));
+              (std::vector<std::string>{"Erasing old Firmware ...", "Writing new Firmware to Orvanta ...",
+                                        "Update done ..."}));
     EXPECT_EQ(observer.lastSent, 101u);
     EXPECT_EQ(observer.total, 101u);
-    EXPECT_EQ(pauses, (std::vector<std::chrono::milliseconds>{std::chrono::seconds(3), std::chrono::seconds(3)}));
+    EXPECT_EQ(pauses,
+              (std::vector<std::chrono::milliseconds>{std::chrono::seconds(3), std::chrono::seconds(3)}));
 
     const auto& flash = sim::device().flash;
     EXPECT_TRUE(std::equal(image.data() + 0x2800, image.data() + top, flash.begin() + 0x2800));
@@ -65,7 +67,8 @@ TEST_F(UpdateSequenceTest, FullImageEndsAtTheTopOfFlash) {
     const auto result = update(0x100000);
     ASSERT_TRUE(result.ok()) << result.reason;
     EXPECT_EQ(observer.total, 18542u);
-    EXPECT_TRUE(std::equal(image.data() + 0x2800, image.data() + 0x100000, sim::device().flash.begin() + 0x2800));
+    EXPECT_TRUE(
+        std::equal(image.data() + 0x2800, image.data() + 0x100000, sim::device().flash.begin() + 0x2800));
 }
 
 TEST_F(UpdateSequenceTest, FailuresStopWithoutDoneAndSayWhere) {
@@ -80,25 +83,61 @@ TEST_F(UpdateSequenceTest, FailuresStopWithoutDoneAndSayWhere) {
     };
     const std::vector<Case> cases = {
         {"no device", {}, Outcome::NoBootloader, UpdateStep::Open, "no bootloader found", false},
-        {"no access", {{.refusesOpen = true}}, Outcome::NoBootloader, UpdateStep::Open,
-         "the bootloader cannot be opened: no access rights", false},
-        {"another device with the same IDs", {{.productString = L"Orvanta Sensor"}}, Outcome::NoBootloader,
-         UpdateStep::Open, "the device with the bootloader's USB IDs is not an Orvanta bootloader", false},
-        {"no reply", {{.answersStatus = false}}, Outcome::DeviceFailed, UpdateStep::Status,
-         "the bootloader did not answer", false},
-        {"status 0", {{.statusByte = 0}}, Outcome::DeviceFailed, UpdateStep::Status,
-         "the bootloader is not ready (status 0)", false},
+        {"no access",
+         {{.refusesOpen = true}},
+         Outcome::NoBootloader,
+         UpdateStep::Open,
+         "the bootloader cannot be opened: no access rights",
+         false},
+        {"another device with the same IDs",
+         {{.productString = L"Orvanta Sensor"}},
+         Outcome::NoBootloader,
+         UpdateStep::Open,
+         "the device with the bootloader's USB IDs is not an Orvanta bootloader",
+         false},
+        {"no reply",
+         {{.answersStatus = false}},
+         Outcome::DeviceFailed,
+         UpdateStep::Status,
+         "the bootloader did not answer",
+         false},
+        {"status 0",
+         {{.statusByte = 0}},
+         Outcome::DeviceFailed,
+         UpdateStep::Status,
+         "the bootloader is not ready (status 0)",
+         false},
         // What hidapi says of a failure is part of the reason.
-        {"status request not sent", {{.failsWriteNumber = 1}}, Outcome::DeviceFailed, UpdateStep::Status,
-         "the status request could not be sent: Broken pipe", false},
-        {"gone before the reply", {{.goneAfterWrites = 1}}, Outcome::DeviceFailed, UpdateStep::Status,
-         "the bootloader went away: No such device", false},
-        {"erase not sent", {{.failsWriteNumber = 2}}, Outcome::DeviceFailed, UpdateStep::Erase,
-         "the erase command could not be sent: Broken pipe", false},
-        {"gone after the erase", {{.goneAfterWrites = 2}}, Outcome::DeviceFailed, UpdateStep::Write,
-         "the block at 0x2800 could not be sent: No such device", true},
-        {"gone while writing", {{.goneAfterWrites = 40}}, Outcome::DeviceFailed, UpdateStep::Write,
-         "the block at 0x3050 could not be sent: No such device", true},
+        {"status request not sent",
+         {{.failsWriteNumber = 1}},
+         Outcome::DeviceFailed,
+         UpdateStep::Status,
+         "the status request could not be sent: Broken pipe",
+         false},
+        {"gone before the reply",
+         {{.goneAfterWrites = 1}},
+         Outcome::DeviceFailed,
+         UpdateStep::Status,
+         "the bootloader went away: No such device",
+         false},
+        {"erase not sent",
+         {{.failsWriteNumber = 2}},
+         Outcome::DeviceFailed,
+         UpdateStep::Erase,
+         "the erase command could not be sent: Broken pipe",
+         false},
+        {"gone after the erase",
+         {{.goneAfterWrites = 2}},
+         Outcome::DeviceFailed,
+         UpdateStep::Write,
+         "the block at 0x2800 could not be sent: No such device",
+         true},
+        {"gone while writing",
+         {{.goneAfterWrites = 40}},
+         Outcome::DeviceFailed,
+         UpdateStep::Write,
+         "the block at 0x3050 could not be sent: No such device",
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -106,15 +106,30 @@ TEST_F(UsbHidDeviceTest, StatusReply) {
         std::string diagnostics;
     };
     const std::vector<Case> cases = {
-        {"ready", {.statusByte = 0x01}, StatusReply::Outcome::Replied, 0x01,
+        {"ready",
+         {.statusByte = 0x01},
+         StatusReply::Outcome::Replied,
+         0x01,
          "Sending status request...02 01 00 00 00 00 00 00...replyed\r\n"},
-        {"busy", {.statusByte = 0x00}, StatusReply::Outcome::Replied, 0x00,
+        {"busy",
+         {.statusByte = 0x00},
+         StatusReply::Outcome::Replied,
+         0x00,
          "Sending status request...02 00 00 00 00 00 00 00...replyed\r\n"},
-        {"send fails", {.failsWriteNumber = 1}, StatusReply::Outcome::SendFailed, 0,
+        {"send fails",
+         {.failsWriteNumber = 1},
+         StatusReply::Outcome::SendFailed,
+         0,
          "Sending status request......failed\r\nhidapi: Broken pipe\r\n"},
-        {"read fails", {.goneAfterWrites = 1}, StatusReply::Outcome::ReadFailed, 0,
+        {"read fails",
+         {.goneAfterWrites = 1},
+         StatusReply::Outcome::ReadFailed,
+         0,
          "Sending status request......failed\r\nhidapi: No such device\r\n"},
-        {"no reply", {.answersStatus = false}, StatusReply::Outcome::NoReply, 0,
+        {"no reply",
+         {.answersStatus = false},
+         StatusReply::Outcome::NoReply,
+         0,
          "Sending status request......no reply\r\n"},
     };
     for (const auto& c : cases) {
@@ -155,7 +170,12 @@ TEST_F(UsbHidDeviceTest, BlocksSentForEachTop) {
         std::int32_t top;
         std::uint32_t blocks;
     };
-    for (const auto& c : std::vector<Case>{{0x2800, 0}, {0x2000, 0}, {0x2801, 1}, {0x2838, 1}, {0x2839, 2}, {0x2848, 2},
+    for (const auto& c : std::vector<Case>{{0x2800, 0},
+                                           {0x2000, 0},
+                                           {0x2801, 1},
+                                           {0x2838, 1},
+                                           {0x2839, 2},
+                                           {0x2848, 2},
                                            {0x100000, 18542}}) {
         SCOPED_TRACE(c.top);
         resetSimulator();
@@ -201,8 +221,10 @@ TEST_F(UsbHidDeviceTest, TransferStopsAtTheFirstFailedSend) {
     EXPECT_EQ(result.blocksSent, 2u);
     EXPECT_EQ(result.failedOffset, 0x2870u);
     EXPECT_EQ(result.error, "No such device");
-    EXPECT_EQ(diagnostics, "Wrote data at address 0x2800\r\nWrote data at address 0x2838\r\nWrite failed at address 0x2870\r\n"
-                           "hidapi: No such device\r\n");
+    EXPECT_EQ(
+        diagnostics,
+        "Wrote data at address 0x2800\r\nWrote data at address 0x2838\r\nWrite failed at address 0x2870\r\n"
+        "hidapi: No such device\r\n");
 }
 
 TEST_F(UsbHidDeviceTest, TransferStopsBetweenBlocksWhenCancelled) {

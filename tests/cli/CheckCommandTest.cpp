@@ -29,15 +29,17 @@ const std::string kDemo = std::string(ORVANTA_EXAMPLES) + "/orvanta-demo.hex";
 TEST(CheckCommand, GoodFileGivesASummary) {
     const auto run = runTool({"--check", kDemo});
     EXPECT_EQ(run.code, kExitOk);
-    EXPECT_EQ(run.out, kDemo + ": 66 records, 1024 data bytes from 0x002800 to 0x002BFF;"
-                               " an update sends 1024 bytes in 19 blocks of 56\n");
+    EXPECT_EQ(run.out, kDemo +
+                           ": 66 records, 1024 data bytes from 0x002800 to 0x002BFF;"
+                           " an update sends 1024 bytes in 19 blocks of 56\n");
     EXPECT_EQ(run.err, "");
 }
 
 TEST(CheckCommand, VerboseAddsTheDiagnosticLines) {
     const auto run = runTool({"--check", "--verbose", kDemo});
     EXPECT_EQ(run.code, kExitOk);
-    EXPECT_EQ(run.out.rfind("-->Loading Hex-File\nData length 02 at address 000000:0000FFFF", 0), 0u) << run.out;
+    EXPECT_EQ(run.out.rfind("-->Loading Hex-File\nData length 02 at address 000000:0000FFFF", 0), 0u)
+        << run.out;
     EXPECT_NE(run.out.find("Data length 10 at address 002BF0:"), std::string::npos);
 }
 
@@ -76,15 +78,16 @@ TEST(CheckCommand, WarningsGoToStandardError) {
 // The real tool, with its output on a full disk: the summary is lost, and the exit code says so.
 TEST(CheckCommand, OutputThatCannotBeWrittenExitsWith74) {
     test::TempFile errors("");
-    test::ChildProcess tool({ORVANTA_FLASH_TOOL, "--check", kDemo}, {"/dev/null", "/dev/full", errors.string()});
+    test::ChildProcess tool({ORVANTA_FLASH_TOOL, "--check", kDemo},
+                            {"/dev/null", "/dev/full", errors.string()});
     EXPECT_EQ(tool.wait(), kExitOutputFailed);
     EXPECT_EQ(test::readWholeFile(errors.string()),
               "orvanta-flash: the summary could not be written: No space left on device\n");
 }
 
 TEST(CheckCommand, UsageErrorsExitWith64) {
-    for (const auto& args : std::vector<std::vector<std::string>>{{"--check"}, {}, {"--frobnicate", kDemo},
-                                                                   {"--check", kDemo, "second.hex"}}) {
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"--check"}, {}, {"--frobnicate", kDemo}, {"--check", kDemo, "second.hex"}}) {
         const auto run = runTool(args);
         EXPECT_EQ(run.code, kExitUsage);
         EXPECT_NE(run.err.find("Usage: orvanta-flash"), std::string::npos) << run.err;

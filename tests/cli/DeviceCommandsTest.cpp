@@ -6,8 +6,8 @@
 
 #include "cli/ExitCode.h"
 #include "tests/sim/SimulatedBootloader.h"
-#include "tests/support/HexText.h"
 #include "tests/support/FlashToolTest.h"
+#include "tests/support/HexText.h"
 #include "tests/support/TempFile.h"
 
 namespace orvanta::cli {
@@ -32,7 +32,8 @@ TEST_F(DeviceCommandsTest, ProgressBarOnATerminal) {
     sim::attach();
     auto run = runTool({kDemo}, terminal());
     EXPECT_EQ(run.code, kExitOk);
-    EXPECT_NE(run.err.find("\r[########################################] 100%  19/19 blocks\n"), std::string::npos)
+    EXPECT_NE(run.err.find("\r[########################################] 100%  19/19 blocks\n"),
+              std::string::npos)
         << run.err;
 
     // A narrow terminal gets a shorter bar, and one too narrow for any a line per step.
@@ -43,14 +44,16 @@ TEST_F(DeviceCommandsTest, ProgressBarOnATerminal) {
 }
 
 TEST_F(DeviceCommandsTest, OneBlockIsOneBlock) {
-    test::TempFile small(test::joinLines({test::dataRecord(0x2800, test::bytesFrom(1, 16)), test::kEndOfFile}));
+    test::TempFile small(
+        test::joinLines({test::dataRecord(0x2800, test::bytesFrom(1, 16)), test::kEndOfFile}));
     sim::attach();
     auto run = runTool({small.string()});
     EXPECT_EQ(run.code, kExitOk) << run.err;
     EXPECT_NE(run.err.find("Wrote 1 block\n"), std::string::npos) << run.err;
     run = runTool({"--check", small.string()});
-    EXPECT_EQ(run.out, small.string() + ": 2 records, 16 data bytes from 0x002800 to 0x00280F; an update sends 16 bytes "
-                                        "in 1 block of 56\n");
+    EXPECT_EQ(run.out, small.string() +
+                           ": 2 records, 16 data bytes from 0x002800 to 0x00280F; an update sends 16 bytes "
+                           "in 1 block of 56\n");
 }
 
 TEST_F(DeviceCommandsTest, VerboseShowsTheDeviceLines) {
@@ -84,15 +87,27 @@ TEST_F(DeviceCommandsTest, FailuresAndTheirExitCodes) {
     const std::vector<Case> cases = {
         {"bad file", {{}}, {corrupt.string()}, kExitBadFile, {":2: checksum mismatch"}},
         {"no bootloader", {}, {kDemo}, kExitNoBootloader, {"no bootloader found", "--wait"}},
-        {"no access", {{.refusesOpen = true}}, {kDemo}, kExitNoBootloader,
+        {"no access",
+         {{.refusesOpen = true}},
+         {kDemo},
+         kExitNoBootloader,
          {"cannot be opened: no access rights", "\"Access rights\" in the README"}},
-        {"another device", {{.productString = L"Orvanta Sensor"}}, {kDemo}, kExitNoBootloader,
+        {"another device",
+         {{.productString = L"Orvanta Sensor"}},
+         {kDemo},
+         kExitNoBootloader,
          {"is not an Orvanta bootloader", "nothing was sent to it"}},
-        {"no reply", {{.answersStatus = false}}, {kDemo}, kExitDeviceFailed,
+        {"no reply",
+         {{.answersStatus = false}},
+         {kDemo},
+         kExitDeviceFailed,
          {"update failed at the status request: the bootloader did not answer", "was not changed",
           "Run the update again"}},
         {"status 0", {{.statusByte = 0}}, {kDemo}, kExitDeviceFailed, {"not ready (status 0)"}},
-        {"gone while writing", {{.goneAfterWrites = 5}}, {kDemo}, kExitDeviceFailed,
+        {"gone while writing",
+         {{.goneAfterWrites = 5}},
+         {kDemo},
+         kExitDeviceFailed,
          {"update failed at writing: the block at 0x28a8 could not be sent",
           "holds an incomplete firmware: run the update again"}},
         {"status with a file", {{}}, {"--status", kDemo}, kExitUsage, {"Usage:"}},
@@ -121,7 +136,9 @@ TEST_F(DeviceCommandsTest, CtrlCStopsBetweenBlocks) {
     });
     const auto run = runTool({kDemo});
     EXPECT_EQ(run.code, 130);
-    EXPECT_NE(run.err.find("stopped by Ctrl-C (SIGINT) at writing (stopped after 4 of 19 blocks)"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("stopped by Ctrl-C (SIGINT) at writing (stopped after 4 of 19 blocks)"),
+              std::string::npos)
+        << run.err;
     EXPECT_NE(run.err.find("holds an incomplete firmware: run the update again"), std::string::npos);
     EXPECT_EQ(sim::device().reports.size(), 6u);
 }
@@ -177,7 +194,8 @@ TEST_F(DeviceCommandsTest, WaitForTheBootloader) {
     sim::onEmptyEnumeration([this] { signal(SIGINT); });
     run = runTool({"--wait", kDemo});
     EXPECT_EQ(run.code, 130);
-    EXPECT_NE(run.err.find("stopped by Ctrl-C (SIGINT) while waiting; nothing was sent"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("stopped by Ctrl-C (SIGINT) while waiting; nothing was sent"), std::string::npos)
+        << run.err;
     EXPECT_EQ(pauses().size(), 1u);
 }
 

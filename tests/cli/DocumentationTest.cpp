@@ -28,10 +28,12 @@ std::string sourceFile(const std::string& path) {
 // "-v", "--verbose": a dash after a space or a comma, then dashes and letters.
 void optionsIn(const std::string& names, std::set<std::string>& found) {
     for (std::size_t i = 0; i < names.size(); ++i) {
-        if (names[i] != '-' || (i > 0 && names[i - 1] != ' ' && names[i - 1] != ',' && names[i - 1] != '\'')) continue;
+        if (names[i] != '-' || (i > 0 && names[i - 1] != ' ' && names[i - 1] != ',' && names[i - 1] != '\''))
+            continue;
         std::size_t end = i;
-        while (end < names.size() && (names[end] == '-' || std::islower(static_cast<unsigned char>(names[end])) ||
-                                      std::isdigit(static_cast<unsigned char>(names[end])))) {
+        while (end < names.size() &&
+               (names[end] == '-' || std::islower(static_cast<unsigned char>(names[end])) ||
+                std::isdigit(static_cast<unsigned char>(names[end])))) {
             ++end;
         }
         if (end > i + 1) found.insert(names.substr(i, end - i));
@@ -41,7 +43,8 @@ void optionsIn(const std::string& names, std::set<std::string>& found) {
 
 std::string section(const std::string& text, const std::string& from, const std::string& to) {
     const auto start = text.find(from);
-    return start == std::string::npos ? std::string() : text.substr(start, text.find(to, start + from.size()) - start);
+    return start == std::string::npos ? std::string()
+                                      : text.substr(start, text.find(to, start + from.size()) - start);
 }
 
 // The options --help lists, from the lines that begin with "  -".
@@ -57,7 +60,8 @@ std::set<std::string> helpOptions() {
 // The README shows the help text as it is.
 TEST(Documentation, ReadmeShowsTheCurrentHelp) {
     const std::string readme = sourceFile("README.md");
-    const std::string start = "<!-- help: the output of orvanta-flash --help, checked by the tests -->\n```\n";
+    const std::string start =
+        "<!-- help: the output of orvanta-flash --help, checked by the tests -->\n```\n";
     const auto from = readme.find(start);
     const auto to = readme.find("```\n<!-- end of help -->");
     ASSERT_NE(from, std::string::npos);
@@ -76,12 +80,14 @@ TEST(Documentation, ManualPageShowsTheCurrentOptions) {
     }
     const auto listed = helpOptions();
     EXPECT_EQ(described, listed);
-    EXPECT_TRUE(listed.count("--watch") == 1 && listed.count("-v") == 1 && listed.count("--expect-sha256") == 1);
+    EXPECT_TRUE(listed.count("--watch") == 1 && listed.count("-v") == 1 &&
+                listed.count("--expect-sha256") == 1);
 
     auto numbers = [](const std::string& text) {
         std::set<int> found;
         for (std::size_t i = 0; i < text.size(); ++i) {
-            if (!std::isdigit(static_cast<unsigned char>(text[i])) || (i > 0 && std::isalnum(static_cast<unsigned char>(text[i - 1])))) {
+            if (!std::isdigit(static_cast<unsigned char>(text[i])) ||
+                (i > 0 && std::isalnum(static_cast<unsigned char>(text[i - 1])))) {
                 continue;
             }
             std::size_t end = i;
@@ -91,7 +97,8 @@ TEST(Documentation, ManualPageShowsTheCurrentOptions) {
         }
         return found;
     };
-    EXPECT_EQ(numbers(section(manual, ".SH EXIT STATUS", ".SH FILES")), numbers(section(help(), "Exit codes:", "\n\n")));
+    EXPECT_EQ(numbers(section(manual, ".SH EXIT STATUS", ".SH FILES")),
+              numbers(section(help(), "Exit codes:", "\n\n")));
 }
 
 // The bash completion offers every option --help lists.

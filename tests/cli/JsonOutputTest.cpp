@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <nlohmann/json.hpp>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "bootloader/DeviceLock.h"
@@ -48,7 +48,8 @@ protected:
         const std::string shape = "dddd-dd-ddTdd:dd:dd.dddZ";
         if (text.size() != shape.size()) return false;
         for (std::size_t i = 0; i < shape.size(); ++i) {
-            if (shape[i] == 'd' ? !std::isdigit(static_cast<unsigned char>(text[i])) : text[i] != shape[i]) return false;
+            if (shape[i] == 'd' ? !std::isdigit(static_cast<unsigned char>(text[i])) : text[i] != shape[i])
+                return false;
         }
         return true;
     }
@@ -64,8 +65,10 @@ TEST_F(JsonOutputTest, ListGivesADeviceObjectForEachDevice) {
     EXPECT_EQ(run.code, kExitOk);
     const auto devices = objects(run.out);
     ASSERT_EQ(devices.size(), 4u);
-    const std::vector<std::pair<json, std::string>> expected = {
-        {"SN1", "ready"}, {nullptr, "no access rights"}, {nullptr, "not an Orvanta bootloader"}, {"HELD", "busy"}};
+    const std::vector<std::pair<json, std::string>> expected = {{"SN1", "ready"},
+                                                                {nullptr, "no access rights"},
+                                                                {nullptr, "not an Orvanta bootloader"},
+                                                                {"HELD", "busy"}};
     for (std::size_t i = 0; i < devices.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(devices[i]["kind"], "device");
@@ -83,10 +86,12 @@ TEST_F(JsonOutputTest, CheckGivesAFirmwareObject) {
     ASSERT_EQ(firmware.size(), 1u);
     EXPECT_EQ(firmware[0], json::parse(R"({"schema": 1, "kind": "firmware", "file": ")" + kDemo +
                                        R"(", "records": 66, "data_bytes": 1024, "first_address": 10240,
-        "last_address": 11263, "blocks": 19, "file_sha256": ")" + kDemoFileSha256 +
-                                       R"(", "image_sha256": ")" + kDemoImageSha256 + R"(", "warnings": []})"));
+        "last_address": 11263, "blocks": 19, "file_sha256": ")" +
+                                       kDemoFileSha256 + R"(", "image_sha256": ")" + kDemoImageSha256 +
+                                       R"(", "warnings": []})"));
 
-    test::TempFile overlapping(test::joinLines({test::dataRecord(0x2800, {1, 2}), test::dataRecord(0x2801, {3})}));
+    test::TempFile overlapping(
+        test::joinLines({test::dataRecord(0x2800, {1, 2}), test::dataRecord(0x2801, {3})}));
     run = runTool({"--check", "--json", overlapping.string()});
     EXPECT_EQ(run.code, kExitOk);
     firmware = objects(run.out);
@@ -116,8 +121,9 @@ TEST_F(JsonOutputTest, StatusGivesAStatusObject) {
     EXPECT_EQ(run.code, kExitOk);
     auto status = objects(run.out);
     ASSERT_EQ(status.size(), 1u);
-    EXPECT_EQ(status[0], json::parse(R"({"schema": 1, "kind": "status", "path": ")" + sim::path(0) +
-                                     R"(", "serial": "SN7", "reply": "02 03 00 00 00 00 00 00", "ready": true})"));
+    EXPECT_EQ(status[0],
+              json::parse(R"({"schema": 1, "kind": "status", "path": ")" + sim::path(0) +
+                          R"(", "serial": "SN7", "reply": "02 03 00 00 00 00 00 00", "ready": true})"));
 
     sim::reconfigure(0, [](sim::DeviceConfig& config) { config.answersStatus = false; });
     run = runTool({"--status", "--json"});
@@ -139,17 +145,45 @@ TEST_F(JsonOutputTest, UpdateGivesAnUpdateObjectHoweverItEnds) {
         json expected;  // the fields that differ from case to case
     };
     const std::vector<Case> cases = {
-        {"done, and reset", {.serialNumber = L"A1"}, {"--reset"}, 0, kExitOk,
+        {"done, and reset",
+         {.serialNumber = L"A1"},
+         {"--reset"},
+         0,
+         kExitOk,
          {{"serial", "A1"}, {"outcome", "done"}, {"blocks_sent", 19}, {"reset", true}}},
-        {"failed mid-transfer", {.goneAfterWrites = 8}, {}, 0, kExitDeviceFailed,
-         {{"serial", nullptr}, {"outcome", "failed"}, {"step", "write"}, {"reason", "the block at 0x2950 could not be sent: No such device"},
-          {"blocks_sent", 6}, {"reset", false}}},
-        {"not updated", {.refusesOpen = true}, {}, 0, kExitNoBootloader,
-         {{"serial", nullptr}, {"outcome", "not updated"}, {"step", "open"}, {"reason", "no access rights"},
-          {"blocks_sent", 0}, {"reset", false}}},
-        {"stopped by a signal", {}, {"--reset"}, 6, 143,
-         {{"serial", nullptr}, {"outcome", "stopped"}, {"step", "write"}, {"reason", "stopped after 4 of 19 blocks"},
-          {"blocks_sent", 4}, {"reset", false}}},
+        {"failed mid-transfer",
+         {.goneAfterWrites = 8},
+         {},
+         0,
+         kExitDeviceFailed,
+         {{"serial", nullptr},
+          {"outcome", "failed"},
+          {"step", "write"},
+          {"reason", "the block at 0x2950 could not be sent: No such device"},
+          {"blocks_sent", 6},
+          {"reset", false}}},
+        {"not updated",
+         {.refusesOpen = true},
+         {},
+         0,
+         kExitNoBootloader,
+         {{"serial", nullptr},
+          {"outcome", "not updated"},
+          {"step", "open"},
+          {"reason", "no access rights"},
+          {"blocks_sent", 0},
+          {"reset", false}}},
+        {"stopped by a signal",
+         {},
+         {"--reset"},
+         6,
+         143,
+         {{"serial", nullptr},
+          {"outcome", "stopped"},
+          {"step", "write"},
+          {"reason", "stopped after 4 of 19 blocks"},
+          {"blocks_sent", 4},
+          {"reset", false}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -172,9 +206,12 @@ TEST_F(JsonOutputTest, UpdateGivesAnUpdateObjectHoweverItEnds) {
         EXPECT_LE(update["started"].get<std::string>(), update["finished"].get<std::string>());
         EXPECT_GE(update["seconds"].get<double>(), 0.0);
         for (const char* key : {"started", "finished", "seconds"}) update.erase(key);
-        json expected = {{"schema", 1},        {"kind", "update"},
-                         {"path", sim::path(0)}, {"file", kDemo},
-                         {"file_sha256", kDemoFileSha256}, {"image_sha256", kDemoImageSha256},
+        json expected = {{"schema", 1},
+                         {"kind", "update"},
+                         {"path", sim::path(0)},
+                         {"file", kDemo},
+                         {"file_sha256", kDemoFileSha256},
+                         {"image_sha256", kDemoImageSha256},
                          {"blocks", 19}};
         expected.update(c.expected);
         EXPECT_EQ(update, expected);
@@ -211,7 +248,8 @@ TEST_F(JsonOutputTest, AllAndWatchGiveAnObjectForEveryDevice) {
     EXPECT_EQ(watched.front()["kind"], "arrival");
     EXPECT_EQ(watched.front()["serial"], "A");
     EXPECT_TRUE(isTime(watched.front()["time"]));
-    EXPECT_EQ(watched.back(), json::parse(R"({"schema": 1, "kind": "summary", "done": 2, "failed": 0, "not_updated": 0})"));
+    EXPECT_EQ(watched.back(),
+              json::parse(R"({"schema": 1, "kind": "summary", "done": 2, "failed": 0, "not_updated": 0})"));
     EXPECT_NE(run.err.find("2 done, 0 failed, 0 not updated\n"), std::string::npos);
 }
 

@@ -25,7 +25,9 @@ int blocksWritten(std::size_t index) {
     return blocks;
 }
 
-bool holdsTheDemo(std::size_t index) { return sim::device(index).flash[0x2BFF] == static_cast<std::uint8_t>(1023 * 37 + 11); }
+bool holdsTheDemo(std::size_t index) {
+    return sim::device(index).flash[0x2BFF] == static_cast<std::uint8_t>(1023 * 37 + 11);
+}
 
 // Counts the tool's looks at what is attached, made on the test's own thread (the watch's main
 // loop), and runs `step` at each; a worker's search is not counted.
@@ -42,7 +44,8 @@ public:
     // From a worker's thread: waits until the watch has looked `count` more times.
     void waitForPolls(int count) const {
         const int until = polls_ + count;
-        for (int i = 0; i < 20000 && polls_ < until; ++i) std::this_thread::sleep_for(std::chrono::microseconds(100));
+        for (int i = 0; i < 20000 && polls_ < until; ++i)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
 
 private:
@@ -62,13 +65,16 @@ TEST_F(MultiDeviceTest, ListShowsEveryDeviceAndItsState) {
         {"one", {withSerial(L"SN1")}, {"SN1  \"Orvanta Bootloader\"  ready"}, kExitOk},
         {"three",
          {withSerial(L"A"), withSerial(L"B"), {}},
-         {"A  \"Orvanta Bootloader\"  ready", "B  \"Orvanta Bootloader\"  ready", "-  \"Orvanta Bootloader\"  ready"},
+         {"A  \"Orvanta Bootloader\"  ready", "B  \"Orvanta Bootloader\"  ready",
+          "-  \"Orvanta Bootloader\"  ready"},
          kExitOk},
-        {"a mix", {{.refusesOpen = true}, {.productString = L"Other Thing"}, withSerial(L"C")},
+        {"a mix",
+         {{.refusesOpen = true}, {.productString = L"Other Thing"}, withSerial(L"C")},
          {"-  \"Orvanta Bootloader\"  no access rights", "-  \"Other Thing\"  not an Orvanta bootloader",
           "C  \"Orvanta Bootloader\"  ready"},
          kExitOk},
-        {"none ready", {{.refusesOpen = true}, {.productString = L"Other Thing"}},
+        {"none ready",
+         {{.refusesOpen = true}, {.productString = L"Other Thing"}},
          {"-  \"Orvanta Bootloader\"  no access rights", "-  \"Other Thing\"  not an Orvanta bootloader"},
          kExitNoBootloader},
     };
@@ -79,7 +85,8 @@ TEST_F(MultiDeviceTest, ListShowsEveryDeviceAndItsState) {
         const auto run = runTool({"--list"});
         EXPECT_EQ(run.code, c.code);
         std::string expected;
-        for (std::size_t i = 0; i < c.states.size(); ++i) expected += sim::path(i) + "  " + c.states[i] + "\n";
+        for (std::size_t i = 0; i < c.states.size(); ++i)
+            expected += sim::path(i) + "  " + c.states[i] + "\n";
         EXPECT_EQ(run.out, expected);
         EXPECT_EQ(run.err, c.devices.empty() ? "orvanta-flash: no bootloader found\n" : "");
         for (std::size_t i = 0; i < c.devices.size(); ++i) EXPECT_TRUE(sim::device(i).reports.empty());
@@ -93,10 +100,11 @@ TEST_F(MultiDeviceTest, ListShowsEveryDeviceAndItsState) {
     sim::attach({.answersStatus = false});
     auto run = runTool({"--list", "--verbose"});
     EXPECT_EQ(run.code, kExitOk);
-    EXPECT_EQ(run.out, sim::path(0) + "  -  \"Other Thing\"  not an Orvanta bootloader\n" + sim::path(1) +
-                           "  -  \"Orvanta Bootloader\"  ready  status 02 07 00 00 00 00 00 00\n" + sim::path(2) +
-                           "  -  \"Orvanta Bootloader\"  not ready  status 02 00 00 00 00 00 00 00\n" + sim::path(3) +
-                           "  -  \"Orvanta Bootloader\"  not ready  (the bootloader did not answer)\n");
+    EXPECT_EQ(run.out,
+              sim::path(0) + "  -  \"Other Thing\"  not an Orvanta bootloader\n" + sim::path(1) +
+                  "  -  \"Orvanta Bootloader\"  ready  status 02 07 00 00 00 00 00 00\n" + sim::path(2) +
+                  "  -  \"Orvanta Bootloader\"  not ready  status 02 00 00 00 00 00 00 00\n" + sim::path(3) +
+                  "  -  \"Orvanta Bootloader\"  not ready  (the bootloader did not answer)\n");
     EXPECT_TRUE(sim::device(0).reports.empty());
 
     // A bootloader that another updater holds is busy, and is not asked anything.
@@ -126,7 +134,8 @@ TEST_F(MultiDeviceTest, DeviceChoosesTheBootloader) {
         {"by path", sim::path(1), kExitOk, 1, ""},
         {"by serial number", "FIRST", kExitOk, 0, ""},
         {"unknown", "NOPE", kExitNoBootloader, -1, "no bootloader matches \"NOPE\""},
-        {"not a bootloader", "OTHER", kExitNoBootloader, -1, "is not an Orvanta bootloader; nothing was sent to it"},
+        {"not a bootloader", "OTHER", kExitNoBootloader, -1,
+         "is not an Orvanta bootloader; nothing was sent to it"},
         {"serial numbers match whole", "SECON", kExitNoBootloader, -1, "no bootloader matches"},
     };
     for (const auto& c : cases) {
@@ -136,7 +145,8 @@ TEST_F(MultiDeviceTest, DeviceChoosesTheBootloader) {
         EXPECT_EQ(run.code, c.code) << run.err;
         EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
         EXPECT_EQ(run.err.find("bootloaders attached"), std::string::npos);
-        for (int i = 0; i < 3; ++i) EXPECT_EQ(blocksWritten(static_cast<std::size_t>(i)), i == c.updated ? kDemoBlocks : 0);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(blocksWritten(static_cast<std::size_t>(i)), i == c.updated ? kDemoBlocks : 0);
     }
     EXPECT_EQ(runTool({"--status", "--device", "SECOND"}).code, kExitOk);
     EXPECT_EQ(sim::device(1).reports.back()[0], 0x02);
@@ -153,7 +163,8 @@ TEST_F(MultiDeviceTest, SeveralAttachedAreNamedBeforeTheFirstIsUsed) {
     sim::attach();
     run = runTool({kDemo});
     EXPECT_EQ(run.code, kExitOk);
-    EXPECT_NE(run.err.find("2 bootloaders attached; using " + sim::path(1) + " (choose one with --device, or use --all)\n"),
+    EXPECT_NE(run.err.find("2 bootloaders attached; using " + sim::path(1) +
+                           " (choose one with --device, or use --all)\n"),
               std::string::npos)
         << run.err;
     EXPECT_EQ(blocksWritten(2), 0);
@@ -185,7 +196,8 @@ TEST_F(MultiDeviceTest, AllUpdatesEveryReadyBootloader) {
     EXPECT_EQ(blocksWritten(0), kDemoBlocks);
     EXPECT_EQ(blocksWritten(2), kDemoBlocks);
     EXPECT_EQ(run.out, sim::path(0) + ": done\n" + sim::path(1) +
-                           ": failed at writing: the block at 0x2950 could not be sent: No such device; the Orvanta holds an "
+                           ": failed at writing: the block at 0x2950 could not be sent: No such device; the "
+                           "Orvanta holds an "
                            "incomplete firmware, run the update again\n" +
                            sim::path(2) + ": done\n");
 
@@ -198,7 +210,7 @@ TEST_F(MultiDeviceTest, AllAccountsForEveryDeviceItSaw) {
     struct Case {
         const char* name;
         std::vector<sim::DeviceConfig> devices;
-        std::vector<bool> locked;          // held by another updater
+        std::vector<bool> locked;           // held by another updater
         std::vector<std::string> outcomes;  // the line after each path
         int code;
     };
@@ -208,7 +220,10 @@ TEST_F(MultiDeviceTest, AllAccountsForEveryDeviceItSaw) {
          {},
          {"done", "done", "not updated: no access rights", "done"},
          kExitNoBootloader},
-        {"another kind of device", {{}, {.productString = L"Other Thing"}}, {}, {"done", "not updated: not an Orvanta bootloader"},
+        {"another kind of device",
+         {{}, {.productString = L"Other Thing"}},
+         {},
+         {"done", "not updated: not an Orvanta bootloader"},
          kExitOk},
         {"one busy", {{}, {}}, {false, true}, {"done", "not updated: busy"}, kExitBusy},
         {"none ready", {{.refusesOpen = true}}, {}, {"not updated: no access rights"}, kExitNoBootloader},
@@ -224,7 +239,8 @@ TEST_F(MultiDeviceTest, AllAccountsForEveryDeviceItSaw) {
         const auto run = runTool({kDemo, "--all"});
         EXPECT_EQ(run.code, c.code) << run.err;
         std::string expected;
-        for (std::size_t i = 0; i < c.outcomes.size(); ++i) expected += sim::path(i) + ": " + c.outcomes[i] + "\n";
+        for (std::size_t i = 0; i < c.outcomes.size(); ++i)
+            expected += sim::path(i) + ": " + c.outcomes[i] + "\n";
         EXPECT_EQ(run.out, expected);
         for (std::size_t i = 0; i < c.outcomes.size(); ++i) {
             EXPECT_EQ(blocksWritten(i), c.outcomes[i] == "done" ? kDemoBlocks : 0) << i;
@@ -241,7 +257,8 @@ TEST_F(MultiDeviceTest, CountWaitsUntilEverySeatHoldsABoard) {
         });
         const auto run = runTool({kDemo, "--all", "--count", "3"});
         EXPECT_EQ(run.code, kExitOk) << run.err;
-        EXPECT_NE(run.err.find("Waiting for 3 ready bootloaders (up to 30 s) ...\n"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("Waiting for 3 ready bootloaders (up to 30 s) ...\n"), std::string::npos)
+            << run.err;
         for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(blocksWritten(i), kDemoBlocks);
     }
 
@@ -252,8 +269,8 @@ TEST_F(MultiDeviceTest, CountWaitsUntilEverySeatHoldsABoard) {
     sim::attach({.serialNumber = L"B", .refusesOpen = true});
     const auto run = runTool({kDemo, "--all", "--count=2", "--wait=5"});
     EXPECT_EQ(run.code, kExitNoBootloader);
-    EXPECT_NE(run.err.find("1 of the 2 bootloaders that --count asks for is ready; nothing was sent.\n  " + sim::path(0) +
-                           "  A  ready\n  " + sim::path(1) + "  B  no access rights\n"),
+    EXPECT_NE(run.err.find("1 of the 2 bootloaders that --count asks for is ready; nothing was sent.\n  " +
+                           sim::path(0) + "  A  ready\n  " + sim::path(1) + "  B  no access rights\n"),
               std::string::npos)
         << run.err;
     EXPECT_EQ(pauses().size(), 20u);  // 5 s in quarter seconds
@@ -267,8 +284,8 @@ TEST_F(MultiDeviceTest, DeviceRefusesWhatIsAmbiguous) {
     sim::attach(withSerial(L"OTHER"));
     auto run = runTool({kDemo, "--device", "SAME"});
     EXPECT_EQ(run.code, kExitUsage);
-    EXPECT_NE(run.err.find("2 devices have the serial number \"SAME\":\n  " + sim::path(0) + "\n  " + sim::path(1) +
-                           "\n  Choose one by its path with --device. Nothing was sent.\n"),
+    EXPECT_NE(run.err.find("2 devices have the serial number \"SAME\":\n  " + sim::path(0) + "\n  " +
+                           sim::path(1) + "\n  Choose one by its path with --device. Nothing was sent.\n"),
               std::string::npos)
         << run.err;
     for (std::size_t i = 0; i < 3; ++i) EXPECT_TRUE(sim::device(i).reports.empty());
@@ -277,8 +294,9 @@ TEST_F(MultiDeviceTest, DeviceRefusesWhatIsAmbiguous) {
     EXPECT_EQ(run.code, kExitOk) << run.err;
     EXPECT_EQ(blocksWritten(1), kDemoBlocks);
 
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{kDemo, "--device", ""}, {"--status", "--device="}, {"--reset", "--device", ""}}) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{kDemo, "--device", ""},
+                                                 {"--status", "--device="},
+                                                 {"--reset", "--device", ""}}) {
         run = runTool(args);
         EXPECT_EQ(run.code, kExitUsage) << args.back();
         EXPECT_EQ(run.err.rfind("orvanta-flash: --device", 0), 0u) << run.err;
@@ -294,7 +312,8 @@ TEST_F(MultiDeviceTest, VerboseLinesOfSeveralDevicesBearTheirPaths) {
     EXPECT_EQ(run.code, kExitOk) << run.err;
     for (std::size_t i = 0; i < 2; ++i) {
         const std::string prefix = sim::path(i) + ": ";
-        EXPECT_NE(run.out.find(prefix + "Sending status request...02 01 00 00 00 00 00 00...replyed\r\n"), std::string::npos);
+        EXPECT_NE(run.out.find(prefix + "Sending status request...02 01 00 00 00 00 00 00...replyed\r\n"),
+                  std::string::npos);
         EXPECT_NE(run.out.find(prefix + "Sending erase command......erased\r\n"), std::string::npos);
         EXPECT_NE(run.out.find(prefix + "Wrote data at address 0x2bf0\r\n"), std::string::npos);
     }
@@ -331,9 +350,12 @@ TEST_F(MultiDeviceTest, ProgressBoardNeverGarblesASmallTerminal) {
 TEST_F(MultiDeviceTest, WatchUpdatesEachBootloaderAsItAppears) {
     // Each step waits, between two of the tool's searches, until the updates before it are done.
     constexpr long kWholeUpdate = 2 + kDemoBlocks;  // status, erase, blocks
-    auto updated = [](std::size_t index, long times) { return sim::device(index).writes >= times * kWholeUpdate; };
+    auto updated = [](std::size_t index, long times) {
+        return sim::device(index).writes >= times * kWholeUpdate;
+    };
     auto waitUntil = [](auto condition) {
-        for (int i = 0; i < 2000 && !condition(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        for (int i = 0; i < 2000 && !condition(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
     };
     int step = 0;
     int polls = 0;
@@ -373,7 +395,8 @@ TEST_F(MultiDeviceTest, WatchUpdatesEachBootloaderAsItAppears) {
     EXPECT_EQ(sim::device(0).erases, 2);
     EXPECT_EQ(sim::device(1).erases, 1);  // still attached: not again
     EXPECT_EQ(sim::device(2).erases, 1);
-    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(sim::device(i).flash[0x2BFF], static_cast<std::uint8_t>(1023 * 37 + 11));
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(sim::device(i).flash[0x2BFF], static_cast<std::uint8_t>(1023 * 37 + 11));
     EXPECT_NE(run.out.find(sim::path(0) + ": updating\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find(" (4 done, 0 failed, 0 not updated)\n"), std::string::npos) << run.out;
     EXPECT_TRUE(run.out.ends_with("\n4 done, 0 failed, 0 not updated\n")) << run.out;
@@ -420,8 +443,8 @@ TEST_F(MultiDeviceTest, WatchTakesAgainABoardRepluggedInAPause) {
         int code;
     };
     const std::vector<Case> cases = {
-        {"after the erase", 1, ": failed at writing: the block at 0x2800 could not be sent", "1 done, 1 failed, 0 not updated",
-         kExitDeviceFailed},
+        {"after the erase", 1, ": failed at writing: the block at 0x2800 could not be sent",
+         "1 done, 1 failed, 0 not updated", kExitDeviceFailed},
         {"after the last block", 2, ": done (1 done", "2 done, 0 failed, 0 not updated", kExitOk},
     };
     for (const auto& c : cases) {
@@ -446,7 +469,8 @@ TEST_F(MultiDeviceTest, WatchTakesAgainABoardRepluggedInAPause) {
         EXPECT_EQ(sim::device(0).erases, 2);
         EXPECT_TRUE(holdsTheDemo(0));
         const auto first = run.out.find(sim::path(0) + c.firstOutcome);
-        const auto second = run.out.find(sim::path(0) + ": updating", run.out.find(sim::path(0) + ": updating") + 1);
+        const auto second =
+            run.out.find(sim::path(0) + ": updating", run.out.find(sim::path(0) + ": updating") + 1);
         EXPECT_NE(first, std::string::npos) << run.out;
         EXPECT_LT(first, second) << run.out;
         EXPECT_EQ(run.out.find("busy"), std::string::npos) << run.out;
@@ -480,7 +504,8 @@ TEST_F(MultiDeviceTest, WatchWaitsForABoardThatCannotBeOpenedYet) {
         });
         const auto run = runTool({kDemo, "--watch"});
         EXPECT_EQ(run.code, kExitOk) << run.out;
-        EXPECT_EQ(run.out, sim::path(0) + ": " + c.waiting + "\n" + sim::path(0) + ": updating\n" + sim::path(0) +
+        EXPECT_EQ(run.out, sim::path(0) + ": " + c.waiting + "\n" + sim::path(0) + ": updating\n" +
+                               sim::path(0) +
                                ": done (1 done, 0 failed, 0 not updated)\n1 done, 0 failed, 0 not updated\n");
         EXPECT_TRUE(holdsTheDemo(0));
     }
@@ -499,9 +524,11 @@ TEST_F(MultiDeviceTest, WatchSummaryCountsEveryBoardThatAppeared) {
     EXPECT_TRUE(holdsTheDemo(0));
     EXPECT_NE(run.out.find(sim::path(1) + ": failed at writing"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find(sim::path(2) + ": waiting: no access rights\n"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find(sim::path(2) + ": not updated: no access rights (the watch ended)\n"), std::string::npos)
+    EXPECT_NE(run.out.find(sim::path(2) + ": not updated: no access rights (the watch ended)\n"),
+              std::string::npos)
         << run.out;
-    EXPECT_NE(run.out.find(sim::path(3) + ": not updated: not an Orvanta bootloader\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(sim::path(3) + ": not updated: not an Orvanta bootloader\n"), std::string::npos)
+        << run.out;
     EXPECT_TRUE(run.out.ends_with("\n1 done, 1 failed, 1 not updated\n")) << run.out;
     EXPECT_EQ(run.out.find("skipped"), std::string::npos);
 }

@@ -35,7 +35,8 @@ constexpr int kBlocks = 200;
 class ToolProcessTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::ofstream(folder.folder() / "flash", std::ios::binary) << std::string(sim::kFlashSize, char(sim::kOldFirmware));
+        std::ofstream(folder.folder() / "flash", std::ios::binary)
+            << std::string(sim::kFlashSize, char(sim::kOldFirmware));
         // Stands for the device node, which the tool locks.
         std::ofstream(folder.folder() / "hidraw0") << "";
     }
@@ -55,7 +56,8 @@ protected:
     }
     int count(const char* command) const {
         int n = 0;
-        for (const auto& line : reports()) n += line.find(std::string(" ") + command + " ") != std::string::npos;
+        for (const auto& line : reports())
+            n += line.find(std::string(" ") + command + " ") != std::string::npos;
         return n;
     }
     // Waits until `done` holds, for at most 10 s.
@@ -70,7 +72,8 @@ protected:
     bool flashHoldsTheFirmware() const {
         const std::string flash = test::readWholeFile(path("flash"));
         for (std::uint32_t offset = 0; offset < kBlocks * 56; ++offset) {
-            if (static_cast<std::uint8_t>(flash[0x2800 + offset]) != static_cast<std::uint8_t>(offset / 16 * 3 + offset % 16)) {
+            if (static_cast<std::uint8_t>(flash[0x2800 + offset]) !=
+                static_cast<std::uint8_t>(offset / 16 * 3 + offset % 16)) {
                 return false;
             }
         }
@@ -92,7 +95,8 @@ protected:
     }
     static bool exited(pid_t pid) {
         siginfo_t info{};
-        return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+        return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+               info.si_pid == pid;
     }
 
     test::TempFile folder{firmwareText()};
@@ -108,8 +112,7 @@ TEST_F(ToolProcessTest, SignalsStopTheUpdateWhereItIs) {
         bool incomplete;
     };
     const std::vector<Where> places = {
-        {"at the erase pause", "04", 1,
-         "at the erase (stopped after the erase)", true},
+        {"at the erase pause", "04", 1, "at the erase (stopped after the erase)", true},
         {"mid-transfer", "05", 50, "at writing (stopped after ", true},
         {"at the final pause", "05", kBlocks,
          "at the end (stopped in the pause after the last block). Every block was sent", false},
@@ -119,7 +122,8 @@ TEST_F(ToolProcessTest, SignalsStopTheUpdateWhereItIs) {
             SCOPED_TRACE(std::string(strsignal(signal)) + ", " + place.name);
             std::filesystem::remove(path("reports"));
             // 3 ms a report: the transfer lasts long enough to be caught in its middle.
-            test::ChildProcess tool({ORVANTA_FLASH_SIM, firmware}, {"/dev/null", path("out"), path("err")}, environment(3));
+            test::ChildProcess tool({ORVANTA_FLASH_SIM, firmware}, {"/dev/null", path("out"), path("err")},
+                                    environment(3));
             ASSERT_TRUE(waitFor([&] { return count(place.command) >= place.reports; }));
             tool.signal(signal);
             EXPECT_EQ(tool.wait(), 128 + signal);
@@ -140,9 +144,10 @@ TEST_F(ToolProcessTest, SignalsStopTheUpdateWhereItIs) {
 TEST_F(ToolProcessTest, BrokenOutputNeverStopsTheUpdate) {
     // --verbose into a pipe whose reader quits after the first line.
     std::filesystem::remove(path("reports"));
-    const std::string script = "'" + std::string(ORVANTA_FLASH_SIM) + "' --verbose '" + firmware + "' 2>'" + path("err") +
-                               "' | head -n 1 >/dev/null; exit ${PIPESTATUS[0]}";
-    test::ChildProcess piped({"/bin/bash", "-c", script}, {"/dev/null", "/dev/null", "/dev/null"}, environment(1));
+    const std::string script = "'" + std::string(ORVANTA_FLASH_SIM) + "' --verbose '" + firmware + "' 2>'" +
+                               path("err") + "' | head -n 1 >/dev/null; exit ${PIPESTATUS[0]}";
+    test::ChildProcess piped({"/bin/bash", "-c", script}, {"/dev/null", "/dev/null", "/dev/null"},
+                             environment(1));
     EXPECT_EQ(piped.wait(), 0) << test::readWholeFile(path("err"));
     EXPECT_EQ(count("05"), kBlocks);
     EXPECT_TRUE(flashHoldsTheFirmware());
@@ -164,11 +169,13 @@ TEST_F(ToolProcessTest, ASignalEndsTheReadingOfTheFile) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(strsignal(signal));
-        test::ChildProcess tool({ORVANTA_FLASH_SIM, fifo}, {"/dev/null", path("out"), path("err")}, environment(0));
+        test::ChildProcess tool({ORVANTA_FLASH_SIM, fifo}, {"/dev/null", path("out"), path("err")},
+                                environment(0));
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         tool.signal(signal);
         EXPECT_EQ(waitAtMost(tool, 5), 128 + signal);
-        EXPECT_NE(test::readWholeFile(path("err")).find("while reading " + fifo + "; nothing was sent"), std::string::npos)
+        EXPECT_NE(test::readWholeFile(path("err")).find("while reading " + fifo + "; nothing was sent"),
+                  std::string::npos)
             << test::readWholeFile(path("err"));
         EXPECT_TRUE(reports().empty());
     }
@@ -183,7 +190,9 @@ TEST_F(ToolProcessTest, IgnoredSignalsStayIgnored) {
     };
     const std::vector<Case> cases = {
         {"nohup", {"/usr/bin/nohup", ORVANTA_FLASH_SIM, firmware}, SIGHUP},
-        {"trap '' TERM", {"/bin/bash", "-c", "trap '' TERM; exec '" + std::string(ORVANTA_FLASH_SIM) + "' '" + firmware + "'"},
+        {"trap '' TERM",
+         {"/bin/bash", "-c",
+          "trap '' TERM; exec '" + std::string(ORVANTA_FLASH_SIM) + "' '" + firmware + "'"},
          SIGTERM},
     };
     for (const auto& c : cases) {
@@ -201,9 +210,11 @@ TEST_F(ToolProcessTest, IgnoredSignalsStayIgnored) {
 TEST_F(ToolProcessTest, ResultsThatCannotBeWrittenExitWith74) {
     for (const char* command : {"--list", "--status"}) {
         SCOPED_TRACE(command);
-        test::ChildProcess tool({ORVANTA_FLASH_SIM, command}, {"/dev/null", "/dev/full", path("err")}, environment(0));
+        test::ChildProcess tool({ORVANTA_FLASH_SIM, command}, {"/dev/null", "/dev/full", path("err")},
+                                environment(0));
         EXPECT_EQ(tool.wait(), kExitOutputFailed);
-        EXPECT_NE(test::readWholeFile(path("err")).find("could not be written: No space left on device"), std::string::npos)
+        EXPECT_NE(test::readWholeFile(path("err")).find("could not be written: No space left on device"),
+                  std::string::npos)
             << test::readWholeFile(path("err"));
     }
 }
@@ -216,12 +227,14 @@ TEST_F(ToolProcessTest, OneUpdaterPerDeviceWhateverTheUser) {
     // The other user reads the firmware, writes the shared flash and the log, and opens the device.
     std::filesystem::permissions(folder.folder(), std::filesystem::perms::all);
     for (const char* name : {"flash", "hidraw0"}) {
-        std::filesystem::permissions(path(name), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
-                                                     std::filesystem::perms::group_read | std::filesystem::perms::others_read |
-                                                     std::filesystem::perms::group_write | std::filesystem::perms::others_write);
+        std::filesystem::permissions(
+            path(name), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                            std::filesystem::perms::group_read | std::filesystem::perms::others_read |
+                            std::filesystem::perms::group_write | std::filesystem::perms::others_write);
     }
     std::ofstream(path("reports")) << "";
-    std::filesystem::permissions(path("reports"), std::filesystem::perms::all & ~std::filesystem::perms::owner_exec);
+    std::filesystem::permissions(path("reports"),
+                                 std::filesystem::perms::all & ~std::filesystem::perms::owner_exec);
 
     struct Case {
         const char* name;
@@ -231,25 +244,28 @@ TEST_F(ToolProcessTest, OneUpdaterPerDeviceWhateverTheUser) {
     for (const Case& c : {Case{"root first", -1, kNobody}, Case{"the other user first", kNobody, -1}}) {
         SCOPED_TRACE(c.name);
         std::ofstream(path("reports"), std::ios::trunc) << "";
-        test::ChildProcess first({ORVANTA_FLASH_SIM, firmware}, {"/dev/null", path("out1"), path("err1")}, environment(5),
-                                 c.first);
+        test::ChildProcess first({ORVANTA_FLASH_SIM, firmware}, {"/dev/null", path("out1"), path("err1")},
+                                 environment(5), c.first);
         ASSERT_TRUE(waitFor([&] { return count("05") >= 5; }));
-        test::ChildProcess second({ORVANTA_FLASH_SIM, firmware}, {"/dev/null", path("out2"), path("err2")}, environment(0),
-                                  c.second);
+        test::ChildProcess second({ORVANTA_FLASH_SIM, firmware}, {"/dev/null", path("out2"), path("err2")},
+                                  environment(0), c.second);
         EXPECT_EQ(second.wait(), kExitBusy) << test::readWholeFile(path("err2"));
-        EXPECT_NE(test::readWholeFile(path("err2")).find("busy: another update is running (process " +
-                                                         std::to_string(first.pid()) + ")"),
+        EXPECT_NE(test::readWholeFile(path("err2"))
+                      .find("busy: another update is running (process " + std::to_string(first.pid()) + ")"),
                   std::string::npos)
             << test::readWholeFile(path("err2"));
         EXPECT_EQ(first.wait(), 0) << test::readWholeFile(path("err1"));
-        for (const auto& line : reports()) EXPECT_EQ(line.rfind(std::to_string(first.pid()) + " ", 0), 0u) << line;
+        for (const auto& line : reports())
+            EXPECT_EQ(line.rfind(std::to_string(first.pid()) + " ", 0), 0u) << line;
         EXPECT_TRUE(flashHoldsTheFirmware());
     }
 
     // A device node the other user may not open: that user can neither update nor hold it.
-    std::filesystem::permissions(path("hidraw0"), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::filesystem::permissions(path("hidraw0"),
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     std::ofstream(path("reports"), std::ios::trunc) << "";
-    test::ChildProcess locked({ORVANTA_FLASH_SIM, firmware}, {"/dev/null", "/dev/null", path("err2")}, environment(0), kNobody);
+    test::ChildProcess locked({ORVANTA_FLASH_SIM, firmware}, {"/dev/null", "/dev/null", path("err2")},
+                              environment(0), kNobody);
     EXPECT_EQ(locked.wait(), kExitNoBootloader) << test::readWholeFile(path("err2"));
     EXPECT_NE(test::readWholeFile(path("err2")).find("no access rights"), std::string::npos);
     EXPECT_TRUE(reports().empty());
@@ -261,43 +277,52 @@ TEST_F(ToolProcessTest, SerialNumbersInTheUsersCharacterSet) {
     auto environment = this->environment(0);
     environment.push_back("ORVANTA_SIM_SERIAL=S\xc3\xa9rie-7");
     environment.push_back("LC_ALL=C.UTF-8");
-    test::ChildProcess list({ORVANTA_FLASH_SIM, "--list"}, {"/dev/null", path("out"), path("err")}, environment);
+    test::ChildProcess list({ORVANTA_FLASH_SIM, "--list"}, {"/dev/null", path("out"), path("err")},
+                            environment);
     EXPECT_EQ(list.wait(), 0) << test::readWholeFile(path("err"));
-    EXPECT_EQ(test::readWholeFile(path("out")), path("hidraw0") + "  S\xc3\xa9rie-7  \"Orvanta Bootloader\"  ready\n");
-    test::ChildProcess status({ORVANTA_FLASH_SIM, "--status", "--device", "S\xc3\xa9rie-7"}, {"/dev/null", path("out"), path("err")},
-                              environment);
+    EXPECT_EQ(test::readWholeFile(path("out")),
+              path("hidraw0") + "  S\xc3\xa9rie-7  \"Orvanta Bootloader\"  ready\n");
+    test::ChildProcess status({ORVANTA_FLASH_SIM, "--status", "--device", "S\xc3\xa9rie-7"},
+                              {"/dev/null", path("out"), path("err")}, environment);
     EXPECT_EQ(status.wait(), 0) << test::readWholeFile(path("err"));
     EXPECT_EQ(test::readWholeFile(path("out")), "Status reply: 02 01 00 00 00 00 00 00 (ready)\n");
 }
 
 TEST_F(ToolProcessTest, OneUpdaterPerDevice) {
-    test::ChildProcess first({ORVANTA_FLASH_SIM, firmware}, {"/dev/null", path("out1"), path("err1")}, environment(5));
+    test::ChildProcess first({ORVANTA_FLASH_SIM, firmware}, {"/dev/null", path("out1"), path("err1")},
+                             environment(5));
     ASSERT_TRUE(waitFor([&] { return count("05") >= 5; }));
     const auto before = reports().size();
 
-    test::ChildProcess second({ORVANTA_FLASH_SIM, firmware}, {"/dev/null", path("out2"), path("err2")}, environment(2));
+    test::ChildProcess second({ORVANTA_FLASH_SIM, firmware}, {"/dev/null", path("out2"), path("err2")},
+                              environment(2));
     EXPECT_EQ(second.wait(), kExitBusy);
     EXPECT_EQ(test::readWholeFile(path("err2")),
-              "orvanta-flash: the bootloader is busy: another update is running (process " + std::to_string(first.pid()) +
+              "orvanta-flash: the bootloader is busy: another update is running (process " +
+                  std::to_string(first.pid()) +
                   ")\n  Nothing was sent to it. Try again when that update has finished.\n");
     for (const char* command : {"--status", "--reset"}) {
-        test::ChildProcess other({ORVANTA_FLASH_SIM, command}, {"/dev/null", "/dev/null", "/dev/null"}, environment(0));
+        test::ChildProcess other({ORVANTA_FLASH_SIM, command}, {"/dev/null", "/dev/null", "/dev/null"},
+                                 environment(0));
         EXPECT_EQ(other.wait(), kExitBusy) << command;
     }
 
     EXPECT_EQ(first.wait(), 0) << test::readWholeFile(path("err1"));
     EXPECT_GT(reports().size(), before);
-    for (const auto& line : reports()) EXPECT_EQ(line.rfind(std::to_string(first.pid()) + " ", 0), 0u) << line;
+    for (const auto& line : reports())
+        EXPECT_EQ(line.rfind(std::to_string(first.pid()) + " ", 0), 0u) << line;
     EXPECT_EQ(count("04"), 1);
     EXPECT_EQ(count("05"), kBlocks);
     EXPECT_TRUE(flashHoldsTheFirmware());
 
     // Released when the first one ends, however it ends.
-    test::ChildProcess killed({ORVANTA_FLASH_SIM, firmware}, {"/dev/null", "/dev/null", "/dev/null"}, environment(2));
+    test::ChildProcess killed({ORVANTA_FLASH_SIM, firmware}, {"/dev/null", "/dev/null", "/dev/null"},
+                              environment(2));
     ASSERT_TRUE(waitFor([&] { return count("04") == 2; }));
     killed.signal(SIGKILL);
     killed.wait();
-    test::ChildProcess after({ORVANTA_FLASH_SIM, "--status"}, {"/dev/null", path("out3"), "/dev/null"}, environment(0));
+    test::ChildProcess after({ORVANTA_FLASH_SIM, "--status"}, {"/dev/null", path("out3"), "/dev/null"},
+                             environment(0));
     EXPECT_EQ(after.wait(), 0);
 }
 

@@ -72,11 +72,13 @@ TEST_F(UpdateLogTest, ALogThatCannotBeOpenedStopsEverything) {
     const std::string link = (folder.folder() / "link.jsonl").string();
     ASSERT_EQ(::symlink(folder.string().c_str(), link.c_str()), 0);
     sim::attach();
-    for (const std::string& log : {folder.folder().string(), link, (folder.folder() / "no/such/folder.jsonl").string()}) {
+    for (const std::string& log :
+         {folder.folder().string(), link, (folder.folder() / "no/such/folder.jsonl").string()}) {
         SCOPED_TRACE(log);
         const auto run = runTool({kDemo, "--log", log});
         EXPECT_EQ(run.code, kExitCantCreate);
-        EXPECT_EQ(run.err.rfind("orvanta-flash: the update log " + log + " cannot be opened: ", 0), 0u) << run.err;
+        EXPECT_EQ(run.err.rfind("orvanta-flash: the update log " + log + " cannot be opened: ", 0), 0u)
+            << run.err;
         EXPECT_NE(run.err.find("Nothing was sent."), std::string::npos);
     }
     EXPECT_TRUE(sim::device().reports.empty());
@@ -92,8 +94,8 @@ TEST(UpdateLogProcess, ALogWithoutWriteAccessStopsEverything) {
     test::TempFile err("");
     ::chmod(err.folder().c_str(), 0777);
     const std::string errPath = (err.folder() / "err").string();
-    test::ChildProcess tool({ORVANTA_FLASH_SIM, kDemo, "--log", log.string()}, {"/dev/null", "/dev/null", errPath}, {},
-                            65534);
+    test::ChildProcess tool({ORVANTA_FLASH_SIM, kDemo, "--log", log.string()},
+                            {"/dev/null", "/dev/null", errPath}, {}, 65534);
     EXPECT_EQ(tool.wait(), kExitCantCreate);
     EXPECT_NE(test::readWholeFile(errPath).find("cannot be opened: Permission denied"), std::string::npos)
         << test::readWholeFile(errPath);
@@ -103,8 +105,9 @@ TEST_F(UpdateLogTest, ARecordThatCannotBeWrittenIsSaid) {
     sim::attach({.serialNumber = L"SN42"});
     auto run = runTool({kDemo, "--log", "/dev/full"});
     EXPECT_EQ(run.code, kExitOutputFailed);
-    EXPECT_NE(run.err.find("orvanta-flash: the record of " + sim::path(0) +
-                           " (serial number SN42, done) could not be written to /dev/full: No space left on device\n"),
+    EXPECT_NE(run.err.find(
+                  "orvanta-flash: the record of " + sim::path(0) +
+                  " (serial number SN42, done) could not be written to /dev/full: No space left on device\n"),
               std::string::npos)
         << run.err;
     EXPECT_EQ(sim::device().erases, 1);  // the board itself was updated
@@ -131,7 +134,9 @@ TEST(UpdateLogSharing, LinesOfManyWritersNeverMix) {
             bool ok = opened.log != nullptr;
             for (int record = 0; ok && record < kRecords; ++record) {
                 // Long lines, so that a line written in pieces would show.
-                Json object = {{"kind", "update"}, {"writer", writer}, {"record", record},
+                Json object = {{"kind", "update"},
+                               {"writer", writer},
+                               {"record", record},
                                {"padding", std::string(4000 + 97 * record, static_cast<char>('a' + writer))}};
                 std::string error;
                 ok = opened.log->append(object, error);

@@ -70,9 +70,8 @@ TEST(HexFileReader, WorkedExampleAndItsDiagnosticLine) {
 TEST(HexFileReader, ChecksumFailureWritesTheRecordLineAndTheReason) {
     FirmwareImage image;
     Capture capture;
-    const auto result =
-        ParseFirmwareText(joinLines({dataRecord(0x2800, {1}), ":0300300002337A1F", kEndOfFile}), image,
-                          capture.sink());
+    const auto result = ParseFirmwareText(
+        joinLines({dataRecord(0x2800, {1}), ":0300300002337A1F", kEndOfFile}), image, capture.sink());
 
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.message(), "line 2: checksum mismatch");
@@ -93,8 +92,10 @@ TEST(HexFileReader, LineEndsAndEmptyLines) {
         {"LF", joinLines(kSmallFirmware, "\n")},
         {"CR LF", joinLines(kSmallFirmware, "\r\n")},
         {"CR", joinLines(kSmallFirmware, "\r")},
-        {"LF, empty lines", "\n\n" + kSmallFirmware[0] + "\n\n" + kSmallFirmware[1] + "\n\n\n" + kEndOfFile + "\n"},
-        {"CR LF, empty lines", "\r\n" + kSmallFirmware[0] + "\r\n\r\n" + kSmallFirmware[1] + "\r\n" + kEndOfFile},
+        {"LF, empty lines",
+         "\n\n" + kSmallFirmware[0] + "\n\n" + kSmallFirmware[1] + "\n\n\n" + kEndOfFile + "\n"},
+        {"CR LF, empty lines",
+         "\r\n" + kSmallFirmware[0] + "\r\n\r\n" + kSmallFirmware[1] + "\r\n" + kEndOfFile},
         {"CR, empty lines", kSmallFirmware[0] + "\r\r\r" + kSmallFirmware[1] + "\r\r" + kEndOfFile + "\r"},
         {"mixed", kSmallFirmware[0] + "\r\n\n" + kSmallFirmware[1] + "\r\r\n" + kEndOfFile + "\n\r"},
         {"no line end after the last record", kSmallFirmware[0] + "\n" + kSmallFirmware[1]},
@@ -136,7 +137,8 @@ TEST(HexFileReader, FailureLineNumbersCountLinesAsEditorsDo) {
 TEST(HexFileReader, UpperAndLowerCaseReadTheSame) {
     std::string upper = joinLines({dataRecord(0x2800, {0xAB, 0xCD, 0xEF, 0xFA}), kEndOfFile});
     std::string lower = upper;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](char c) { return static_cast<char>(std::tolower(c)); });
     FirmwareImage a, b;
     ASSERT_TRUE(ParseFirmwareText(upper, a).ok);
     ASSERT_TRUE(ParseFirmwareText(lower, b).ok);
@@ -153,16 +155,32 @@ struct AddressCase {
 
 TEST(HexFileReader, ExtendedAddressRecords) {
     const std::vector<AddressCase> cases = {
-        {"type 04 sets the upper 16 bits", {test::linearAddressRecord(0x0001), dataRecord(0x0234, bytesFrom(1, 4))},
-         0x10234, 4, 0x10238},
-        {"type 04 back to 0", {test::linearAddressRecord(0x0001), test::linearAddressRecord(0), dataRecord(0x2800, bytesFrom(1, 4))},
-         0x2800, 4, 0x2804},
-        {"type 02 sets a base of segment x 16", {test::segmentAddressRecord(0x1000), dataRecord(0x0010, bytesFrom(1, 4))},
-         0x10010, 4, 0x10014},
-        {"type 02 base need not be 64 KiB aligned", {test::segmentAddressRecord(0x0280), dataRecord(0x0008, bytesFrom(1, 4))},
-         0x2808, 4, 0x280C},
-        {"data ending at 0xFFFFF", {test::linearAddressRecord(0x000F), dataRecord(0xFFF0, bytesFrom(1, 16))},
-         0xFFFF0, 16, 0x100000},
+        {"type 04 sets the upper 16 bits",
+         {test::linearAddressRecord(0x0001), dataRecord(0x0234, bytesFrom(1, 4))},
+         0x10234,
+         4,
+         0x10238},
+        {"type 04 back to 0",
+         {test::linearAddressRecord(0x0001), test::linearAddressRecord(0),
+          dataRecord(0x2800, bytesFrom(1, 4))},
+         0x2800,
+         4,
+         0x2804},
+        {"type 02 sets a base of segment x 16",
+         {test::segmentAddressRecord(0x1000), dataRecord(0x0010, bytesFrom(1, 4))},
+         0x10010,
+         4,
+         0x10014},
+        {"type 02 base need not be 64 KiB aligned",
+         {test::segmentAddressRecord(0x0280), dataRecord(0x0008, bytesFrom(1, 4))},
+         0x2808,
+         4,
+         0x280C},
+        {"data ending at 0xFFFFF",
+         {test::linearAddressRecord(0x000F), dataRecord(0xFFF0, bytesFrom(1, 16))},
+         0xFFFF0,
+         16,
+         0x100000},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -178,12 +196,13 @@ TEST(HexFileReader, ExtendedAddressRecords) {
 TEST(HexFileReader, DataOutsideTheImageIsLeftOutAndNamed) {
     FirmwareImage image;
     Capture capture;
-    const auto result = ParseFirmwareText(
-        joinLines({dataRecord(0x2800, {1, 2}),
-                   test::linearAddressRecord(0x000F), dataRecord(0xFFF8, bytesFrom(1, 16)),  // straddles the end
-                   test::linearAddressRecord(0x1FFF), dataRecord(0x0000, bytesFrom(1, 32)),  // configuration area
-                   kEndOfFile}),
-        image, capture.sink());
+    const auto result =
+        ParseFirmwareText(joinLines({dataRecord(0x2800, {1, 2}), test::linearAddressRecord(0x000F),
+                                     dataRecord(0xFFF8, bytesFrom(1, 16)),  // straddles the end
+                                     test::linearAddressRecord(0x1FFF),
+                                     dataRecord(0x0000, bytesFrom(1, 32)),  // configuration area
+                                     kEndOfFile}),
+                          image, capture.sink());
 
     ASSERT_TRUE(result.ok) << result.message();
     EXPECT_EQ(imageBytes(image, 0xFFFF8, 8), bytesFrom(1, 8));
@@ -191,7 +210,8 @@ TEST(HexFileReader, DataOutsideTheImageIsLeftOutAndNamed) {
     EXPECT_EQ(result.bytesLeftOut, 8u + 32u);
     EXPECT_EQ(result.firstLeftOutAddress, 0x100000u);
     EXPECT_TRUE(isAllZero(image, 0, 0x2800));  // nothing wrapped round to the start
-    EXPECT_NE(capture.text.find("left out 40 bytes outside the image, from address 0x100000\n"), std::string::npos)
+    EXPECT_NE(capture.text.find("left out 40 bytes outside the image, from address 0x100000\n"),
+              std::string::npos)
         << capture.text;
 }
 
@@ -201,7 +221,8 @@ TEST(HexFileReader, RecordsOfEverySizeAreReadWhole) {
         FirmwareImage image;
         Capture capture;
         const auto data = bytesFrom(0x40, size);
-        const auto result = ParseFirmwareText(joinLines({dataRecord(0x2800, data), kEndOfFile}), image, capture.sink());
+        const auto result =
+            ParseFirmwareText(joinLines({dataRecord(0x2800, data), kEndOfFile}), image, capture.sink());
         ASSERT_TRUE(result.ok) << result.message();
         EXPECT_EQ(imageBytes(image, 0x2800, size), data);
         EXPECT_EQ(result.imageTopAddress, static_cast<std::int32_t>(0x2800 + size));
@@ -215,16 +236,19 @@ TEST(HexFileReader, RecordsOfEverySizeAreReadWhole) {
         }
         char head[40];
         std::snprintf(head, sizeof head, "Data length %02zX at address 002800:", size);
-        EXPECT_NE(capture.text.find(head + shown + " - Datablock valid\n"), std::string::npos) << capture.text;
+        EXPECT_NE(capture.text.find(head + shown + " - Datablock valid\n"), std::string::npos)
+            << capture.text;
     }
 }
 
 TEST(HexFileReader, EndOfFileRecordEndsTheReading) {
     FirmwareImage image;
-    const auto result = ParseFirmwareText(
-        joinLines({dataRecord(0x2800, {1, 2, 3}), kEndOfFile, "garbage after the end", dataRecord(0x3000, {9})}), image);
+    const auto result = ParseFirmwareText(joinLines({dataRecord(0x2800, {1, 2, 3}), kEndOfFile,
+                                                     "garbage after the end", dataRecord(0x3000, {9})}),
+                                          image);
     ASSERT_TRUE(result.ok) << result.message();
-    EXPECT_EQ(result.warnings, std::vector<std::string>{"2 lines after the end-of-file record were not read"});
+    EXPECT_EQ(result.warnings,
+              std::vector<std::string>{"2 lines after the end-of-file record were not read"});
     EXPECT_EQ(result.imageTopAddress, 0x2803);
     EXPECT_EQ(image[0x3000], 0);
 }
@@ -238,14 +262,21 @@ TEST(HexFileReader, RecordsCrossingTheEndOfTheirSegment) {
         std::string reason;  // empty: reads
     };
     const std::vector<Case> cases = {
-        {"type 02, crossing", {test::segmentAddressRecord(0x0280), dataRecord(0xFFF8, bytesFrom(1, 16))},
+        {"type 02, crossing",
+         {test::segmentAddressRecord(0x0280), dataRecord(0xFFF8, bytesFrom(1, 16))},
          "data record crosses the end of its 64 KiB segment"},
-        {"type 02, ending at the segment's end", {test::segmentAddressRecord(0x0280), dataRecord(0xFFF0, bytesFrom(1, 16))}, ""},
-        {"type 02 of 0, crossing", {dataRecord(0x2800, {1}), test::segmentAddressRecord(0), dataRecord(0xFFFF, {1, 2})},
+        {"type 02, ending at the segment's end",
+         {test::segmentAddressRecord(0x0280), dataRecord(0xFFF0, bytesFrom(1, 16))},
+         ""},
+        {"type 02 of 0, crossing",
+         {dataRecord(0x2800, {1}), test::segmentAddressRecord(0), dataRecord(0xFFFF, {1, 2})},
          "data record crosses the end of its 64 KiB segment"},
         {"type 04, crossing", {test::linearAddressRecord(0), dataRecord(0xFFF8, bytesFrom(1, 16))}, ""},
         {"no base record, crossing", {dataRecord(0xFFF8, bytesFrom(1, 16))}, ""},
-        {"type 04 after type 02", {test::segmentAddressRecord(0x0280), test::linearAddressRecord(0), dataRecord(0xFFF8, bytesFrom(1, 16))}, ""},
+        {"type 04 after type 02",
+         {test::segmentAddressRecord(0x0280), test::linearAddressRecord(0),
+          dataRecord(0xFFF8, bytesFrom(1, 16))},
+         ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -278,30 +309,44 @@ TEST(HexFileReader, WarningsForFilesCutShortGluedOrOverlapping) {
         std::vector<std::string> warnings;
     };
     std::vector<std::string> manyOverwrites = {first};
-    for (int i = 0; i < 8; ++i) manyOverwrites.push_back(dataRecord(0x7FF0, bytesFrom(static_cast<std::uint8_t>(0x20 * (i + 1)), 16)));
+    for (int i = 0; i < 8; ++i)
+        manyOverwrites.push_back(
+            dataRecord(0x7FF0, bytesFrom(static_cast<std::uint8_t>(0x20 * (i + 1)), 16)));
     manyOverwrites.push_back(kEndOfFile);
     const std::vector<Case> cases = {
         {"a whole file", joinLines({first, kEndOfFile}), {}},
         {"no end-of-file record", joinLines({first}), {"no end-of-file record: the file may be cut short"}},
         {"no end-of-file record, no line end", first, {"no end-of-file record: the file may be cut short"}},
-        {"lines after the end", joinLines({first, kEndOfFile, "", first, "  ", "garbage", kEndOfFile}, "\r\n"),
+        {"lines after the end",
+         joinLines({first, kEndOfFile, "", first, "  ", "garbage", kEndOfFile}, "\r\n"),
          {"3 lines after the end-of-file record were not read"}},
-        {"one line after the end", joinLines({first, kEndOfFile, "x"}), {"1 line after the end-of-file record was not read"}},
+        {"one line after the end",
+         joinLines({first, kEndOfFile, "x"}),
+         {"1 line after the end-of-file record was not read"}},
         {"only empty lines after the end", joinLines({first, kEndOfFile, "", "", ""}), {}},
-        {"an overwrite", joinLines({first, "", "", later, kEndOfFile}),
+        {"an overwrite",
+         joinLines({first, "", "", later, kEndOfFile}),
          {"line 4 overwrites 2 bytes at 0x7FFE written by line 1"}},
         {"the same bytes again", joinLines({first, same, kEndOfFile}), {}},
         {"an overwrite of one byte of a later line",
          joinLines({first, dataRecord(0x7FFF, {0x10}), dataRecord(0x7FFF, {0x11}), kEndOfFile}),
          {"line 3 overwrites 1 byte at 0x7FFF written by line 2"}},
-        {"many overwrites", joinLines(manyOverwrites),
-         {"line 2 overwrites 16 bytes at 0x7FF0 written by line 1", "line 3 overwrites 16 bytes at 0x7FF0 written by line 2",
-          "line 4 overwrites 16 bytes at 0x7FF0 written by line 3", "line 5 overwrites 16 bytes at 0x7FF0 written by line 4",
-          "line 6 overwrites 16 bytes at 0x7FF0 written by line 5", "3 more lines overwrite data of earlier lines"}},
+        {"many overwrites",
+         joinLines(manyOverwrites),
+         {"line 2 overwrites 16 bytes at 0x7FF0 written by line 1",
+          "line 3 overwrites 16 bytes at 0x7FF0 written by line 2",
+          "line 4 overwrites 16 bytes at 0x7FF0 written by line 3",
+          "line 5 overwrites 16 bytes at 0x7FF0 written by line 4",
+          "line 6 overwrites 16 bytes at 0x7FF0 written by line 5",
+          "3 more lines overwrite data of earlier lines"}},
         {"outside the image, written twice",
-         joinLines({first, test::linearAddressRecord(0x0010), dataRecord(0, {1}), dataRecord(0, {2}), kEndOfFile}), {}},
-        {"all at once", joinLines({first, later, kEndOfFile, "junk"}),
-         {"line 2 overwrites 2 bytes at 0x7FFE written by line 1", "1 line after the end-of-file record was not read"}},
+         joinLines(
+             {first, test::linearAddressRecord(0x0010), dataRecord(0, {1}), dataRecord(0, {2}), kEndOfFile}),
+         {}},
+        {"all at once",
+         joinLines({first, later, kEndOfFile, "junk"}),
+         {"line 2 overwrites 2 bytes at 0x7FFE written by line 1",
+          "1 line after the end-of-file record was not read"}},
     };
     for (const auto& c : cases) {
         for (std::size_t chunk : {0, 1, 7, 4096}) {
@@ -328,7 +373,8 @@ TEST(HexFileReader, EndlessTextAfterTheEndIsNotReadToItsEnd) {
     FirmwareImage image;
     const auto result = ParseFirmwarePieces(
         [&](char* out, std::size_t capacity, Message&) {
-            const std::string_view text = offered == 0 ? std::string_view(head) : std::string_view("more junk\n");
+            const std::string_view text =
+                offered == 0 ? std::string_view(head) : std::string_view("more junk\n");
             const std::size_t count = std::min(capacity, text.size());
             std::memcpy(out, text.data(), count);
             offered += count;
@@ -365,7 +411,8 @@ TEST(HexFileReader, MalformedRecordsFailWherever) {
     const std::vector<FailureCase> cases = {
         {"leading space", " " + good, "line does not begin with ':'"},
         {"no colon", good.substr(1), "line does not begin with ':'"},
-        {"shorter than its length", good.substr(0, good.size() - 2), "record shorter than its length field says"},
+        {"shorter than its length", good.substr(0, good.size() - 2),
+         "record shorter than its length field says"},
         {"longer than its length", good + "00", "record longer than its length field says"},
         {"trailing space", good + " ", "character 0x20 at column 16 is not a hex digit"},
         {"second colon", good.substr(0, 9) + good, "second ':' in the line, at column 10"},
@@ -375,19 +422,24 @@ TEST(HexFileReader, MalformedRecordsFailWherever) {
         {"too short for a record", ":0000", "record too short"},
         {"lone colon", ":", "record too short"},
         {"unknown type", test::hexRecord(0x06, 0, {}), "unknown record type 06"},
-        {"type 04 with one byte", test::hexRecord(0x04, 0, {1}), "address record of type 04 must hold 2 data bytes"},
-        {"type 02 with three bytes", test::hexRecord(0x02, 0, {1, 2, 3}), "address record of type 02 must hold 2 data bytes"},
+        {"type 04 with one byte", test::hexRecord(0x04, 0, {1}),
+         "address record of type 04 must hold 2 data bytes"},
+        {"type 02 with three bytes", test::hexRecord(0x02, 0, {1, 2, 3}),
+         "address record of type 02 must hold 2 data bytes"},
         {"end of file with data", test::hexRecord(0x01, 0, {1}), "end-of-file record holds data"},
-        {"type 03 with two bytes", test::hexRecord(0x03, 0, {0, 1}), "start address record of type 03 must hold 4 data bytes"},
+        {"type 03 with two bytes", test::hexRecord(0x03, 0, {0, 1}),
+         "start address record of type 03 must hold 4 data bytes"},
         {"type 05 with five bytes", test::hexRecord(0x05, 0, bytesFrom(0, 5)),
          "start address record of type 05 must hold 4 data bytes"},
-        {"type 05 with none", test::hexRecord(0x05, 0, {}), "start address record of type 05 must hold 4 data bytes"},
+        {"type 05 with none", test::hexRecord(0x05, 0, {}),
+         "start address record of type 05 must hold 4 data bytes"},
     };
     for (const auto& c : cases) {
         for (const bool last : {false, true}) {
             for (const char* end : {"\n", ""}) {
                 if (!last && *end == '\0') continue;
-                SCOPED_TRACE(std::string(c.name) + (last ? ", last line" : ", middle line") + (*end ? "" : ", no line end"));
+                SCOPED_TRACE(std::string(c.name) + (last ? ", last line" : ", middle line") +
+                             (*end ? "" : ", no line end"));
                 std::string text = dataRecord(0x2800, bytesFrom(1, 16)) + "\n" + c.line + end;
                 if (!last) text += good + "\n" + kEndOfFile + "\n";
                 FirmwareImage image;
@@ -416,12 +468,14 @@ TEST(HexFileReader, SixteenByteRecordFaults) {
         {"checksum", badChecksum, "checksum mismatch"},
         {"in the header", withCharacter(5, 'x'), "character 'x' at column 6 is not a hex digit"},
         {"in the first data bytes", withCharacter(12, 'g'), "character 'g' at column 13 is not a hex digit"},
-        {"in the middle data bytes", withCharacter(24, ' '), "character 0x20 at column 25 is not a hex digit"},
+        {"in the middle data bytes", withCharacter(24, ' '),
+         "character 0x20 at column 25 is not a hex digit"},
         {"in the last data bytes", withCharacter(38, ':'), "second ':' in the line, at column 39"},
         {"in the checksum", withCharacter(42, 'Z'), "character 'Z' at column 43 is not a hex digit"},
         {"an address record of 16 bytes", test::hexRecord(0x04, 0, bytesFrom(0, 16)),
          "address record of type 04 must hold 2 data bytes"},
-        {"an end-of-file record of 16 bytes", test::hexRecord(0x01, 0, bytesFrom(0, 16)), "end-of-file record holds data"},
+        {"an end-of-file record of 16 bytes", test::hexRecord(0x01, 0, bytesFrom(0, 16)),
+         "end-of-file record holds data"},
     };
     const std::string after = joinLines(std::vector<std::string>(4, dataRecord(0x3000, bytesFrom(0, 16))));
     for (const auto& c : cases) {
@@ -435,13 +489,13 @@ TEST(HexFileReader, SixteenByteRecordFaults) {
     // At the top of the image, and straddling its end.
     FirmwareImage image;
     const auto result = ParseFirmwareText(
-        joinLines({test::linearAddressRecord(0x000F), dataRecord(0xFFE0, bytesFrom(1, 16)), dataRecord(0xFFF8, bytesFrom(1, 16)),
-                   dataRecord(0xFFF0, bytesFrom(0x40, 16)), after}),
+        joinLines({test::linearAddressRecord(0x000F), dataRecord(0xFFE0, bytesFrom(1, 16)),
+                   dataRecord(0xFFF8, bytesFrom(1, 16)), dataRecord(0xFFF0, bytesFrom(0x40, 16)), after}),
         image);
     ASSERT_TRUE(result.ok) << result.message();
     EXPECT_EQ(imageBytes(image, 0xFFFE0, 16), bytesFrom(1, 16));
     EXPECT_EQ(imageBytes(image, 0xFFFF0, 16), bytesFrom(0x40, 16));
-    EXPECT_EQ(result.bytesLeftOut, 8u);  // the straddling record's tail
+    EXPECT_EQ(result.bytesLeftOut, 8u);                            // the straddling record's tail
     EXPECT_EQ(imageBytes(image, 0xFFFF8, 8), bytesFrom(0x48, 8));  // overwritten by the next record
     EXPECT_EQ(result.imageTopAddress, 0x100000);
 }
@@ -453,7 +507,11 @@ TEST(HexFileReader, FileWithoutDataFails) {
         {"only the end-of-file record", kEndOfFile + "\n", "no data records"},
         {"only data outside the image", joinLines({test::linearAddressRecord(0x0010), dataRecord(0, {1})}),
          "no data inside the 1 MiB image"},
-        {"not a HEX file", std::string("\x7F" "ELF\x02\x01\x01", 7) + std::string(5000, '\0'),
+        {"not a HEX file",
+         std::string("\x7F"
+                     "ELF\x02\x01\x01",
+                     7) +
+             std::string(5000, '\0'),
          "line does not begin with ':'"},
     };
     for (const auto& c : cases) {
@@ -556,7 +614,8 @@ TEST(HexFileReader, CharacterDevices) {
 TEST(HexFileReader, FileTruncatedDuringTheReading) {
     std::vector<std::string> lines;
     for (std::uint32_t address = 0x2800; address < 0xF000; address += 16) {
-        lines.push_back(dataRecord(static_cast<std::uint16_t>(address), bytesFrom(static_cast<std::uint8_t>(address >> 4), 16)));
+        lines.push_back(dataRecord(static_cast<std::uint16_t>(address),
+                                   bytesFrom(static_cast<std::uint8_t>(address >> 4), 16)));
     }
     lines.push_back(kEndOfFile);
     const std::string text = joinLines(lines);
@@ -571,8 +630,14 @@ TEST(HexFileReader, FileTruncatedDuringTheReading) {
     const std::vector<Case> cases = {
         // The first piece ends 4 characters into a line.
         {"cut inside what was read", kPiece - 10, "record too short", {}},
-        {"cut at a line end further on", 100 * lineSize, "", {"no end-of-file record: the file may be cut short"}},
-        {"cut inside a line further on", 100 * lineSize + 20, "record shorter than its length field says", {}},
+        {"cut at a line end further on",
+         100 * lineSize,
+         "",
+         {"no end-of-file record: the file may be cut short"}},
+        {"cut inside a line further on",
+         100 * lineSize + 20,
+         "record shorter than its length field says",
+         {}},
         {"emptied", 0, "record too short", {}},
     };
     for (const auto& c : cases) {
@@ -621,7 +686,9 @@ TEST(HexFileReader, LargeFiles) {
         for (std::uint32_t upper = 0; upper < uppers; ++upper) {
             text += test::linearAddressRecord(static_cast<std::uint16_t>(upper)) + "\r\n";
             for (std::uint32_t low = 0; low < 0x10000; low += 16) {
-                text += dataRecord(static_cast<std::uint16_t>(low), bytesFrom(static_cast<std::uint8_t>(low >> 4), 16)) + "\r\n";
+                text += dataRecord(static_cast<std::uint16_t>(low),
+                                   bytesFrom(static_cast<std::uint8_t>(low >> 4), 16)) +
+                        "\r\n";
             }
         }
         text += kEndOfFile + "\r\n";

@@ -52,6 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           result.imageTopAddress == expected.imageTopAddress && result.warnings == expected.warnings &&
           result.fileSha256 == expected.fileSha256);
     const auto range = fromFile.writtenRange();
-    check(std::memcmp(fromFile.data() + range.begin, fromText.data() + range.begin, range.end - range.begin) == 0);
+    check(std::memcmp(fromFile.data() + range.begin, fromText.data() + range.begin,
+                      range.end - range.begin) == 0);
     return 0;
 }

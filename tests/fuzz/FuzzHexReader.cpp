@@ -14,9 +14,9 @@ void check(bool condition) {
 }
 
 bool sameResult(const orvanta::ReadResult& a, const orvanta::ReadResult& b) {
-    return a.ok == b.ok && a.imageTopAddress == b.imageTopAddress && a.line == b.line && a.reason == b.reason &&
-           a.records == b.records && a.dataBytes == b.dataBytes && a.bytesLeftOut == b.bytesLeftOut &&
-           a.warnings == b.warnings && a.fileSha256 == b.fileSha256;
+    return a.ok == b.ok && a.imageTopAddress == b.imageTopAddress && a.line == b.line &&
+           a.reason == b.reason && a.records == b.records && a.dataBytes == b.dataBytes &&
+           a.bytesLeftOut == b.bytesLeftOut && a.warnings == b.warnings && a.fileSha256 == b.fileSha256;
 }
 
 // Only what a reading wrote is compared: the rest of the image is zero in both.
@@ -38,13 +38,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const orvanta::DiagnosticSink sink = [&](std::string_view piece) { diagnosticBytes += piece.size(); };
     const auto result = orvanta::ParseFirmwareText(text, whole, sink);
 
-    check(result.imageTopAddress >= 0 && result.imageTopAddress <= static_cast<std::int32_t>(orvanta::kImageSize));
+    check(result.imageTopAddress >= 0 &&
+          result.imageTopAddress <= static_cast<std::int32_t>(orvanta::kImageSize));
     const auto written = whole.writtenRange();
     if (result.ok) {
         check(result.dataBytes > 0 && result.reason.empty());
         check(result.highestAddress + 1 == static_cast<std::uint32_t>(result.imageTopAddress));
         check(result.lowestAddress <= result.highestAddress);
-        check(written.begin == result.lowestAddress && written.end == static_cast<std::uint32_t>(result.imageTopAddress));
+        check(written.begin == result.lowestAddress &&
+              written.end == static_cast<std::uint32_t>(result.imageTopAddress));
     } else {
         check(result.imageTopAddress == 0 && !result.reason.empty() && result.warnings.empty());
         check(written.begin == written.end);

@@ -52,9 +52,11 @@ SharedDevice& shared() {
         if (const char* folder = std::getenv("ORVANTA_SIM_SHARED")) {
             made.folder = folder;
             made.flash = ::open((made.folder + "/flash").c_str(), O_RDWR | O_CLOEXEC);
-            made.log = ::open((made.folder + "/reports").c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+            made.log =
+                ::open((made.folder + "/reports").c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
         }
-        if (const char* delay = std::getenv("ORVANTA_SIM_REPORT_DELAY_MS")) made.delay = std::chrono::milliseconds(std::atoi(delay));
+        if (const char* delay = std::getenv("ORVANTA_SIM_REPORT_DELAY_MS"))
+            made.delay = std::chrono::milliseconds(std::atoi(delay));
         return made;
     }();
     return device;
@@ -109,8 +111,8 @@ void logShared(const std::array<std::uint8_t, 64>& bytes) {
     const SharedDevice& device = shared();
     if (device.log < 0) return;
     char line[64];
-    const int length = std::snprintf(line, sizeof line, "%ld %02x %06x\n", static_cast<long>(::getpid()), bytes[0],
-                                     2 * (bytes[1] | (bytes[2] << 8) | (bytes[3] << 16)));
+    const int length = std::snprintf(line, sizeof line, "%ld %02x %06x\n", static_cast<long>(::getpid()),
+                                     bytes[0], 2 * (bytes[1] | (bytes[2] << 8) | (bytes[3] << 16)));
     (void)!::write(device.log, line, static_cast<std::size_t>(length));
 }
 
@@ -143,7 +145,8 @@ void takeReport(std::size_t index, const unsigned char* report) {
             const std::size_t count = std::min<std::size_t>(bytes[5], 56);
             for (std::size_t i = 0; i < count && at + i < kFlashSize; ++i) state.flash[at + i] = bytes[8 + i];
             if (sharedFlash >= 0 && at < kFlashSize) {
-                (void)!::pwrite(sharedFlash, bytes.data() + 8, std::min(count, kFlashSize - at), static_cast<off_t>(at));
+                (void)!::pwrite(sharedFlash, bytes.data() + 8, std::min(count, kFlashSize - at),
+                                static_cast<off_t>(at));
             }
             break;
         }
@@ -251,7 +254,8 @@ extern "C" {
 int HID_API_EXPORT HID_API_CALL hid_init(void) { return 0; }
 int HID_API_EXPORT HID_API_CALL hid_exit(void) { return 0; }
 
-struct hid_device_info HID_API_EXPORT* HID_API_CALL hid_enumerate(unsigned short vendor_id, unsigned short product_id) {
+struct hid_device_info HID_API_EXPORT* HID_API_CALL hid_enumerate(unsigned short vendor_id,
+                                                                  unsigned short product_id) {
     std::function<void()> hook;
     {
         std::lock_guard guard(lock());
@@ -362,7 +366,8 @@ int HID_API_EXPORT HID_API_CALL hid_write(hid_device* dev, const unsigned char* 
     return static_cast<int>(length);
 }
 
-int HID_API_EXPORT HID_API_CALL hid_read_timeout(hid_device* dev, unsigned char* data, size_t length, int /*ms*/) {
+int HID_API_EXPORT HID_API_CALL hid_read_timeout(hid_device* dev, unsigned char* data, size_t length,
+                                                 int /*ms*/) {
     std::lock_guard guard(lock());
     auto& sim = simulation();
     if (orvanta::sim::isDead(sim.devices.at(dev->index), dev)) {

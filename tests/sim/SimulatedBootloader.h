@@ -18,10 +18,10 @@ struct DeviceConfig {
     std::wstring serialNumber{};
     bool productStringFails = false;
     std::uint8_t statusByte = 0x01;
-    bool answersStatus = true;  // false: a status request gets no reply
-    bool refusesOpen = false;   // listed, but opening fails, as without access rights
-    long goneAfterWrites = -1;   // after this many reports, the device is unplugged
-    long failsWriteNumber = -1;  // this report (counting from 1) is refused; the device stays
+    bool answersStatus = true;                // false: a status request gets no reply
+    bool refusesOpen = false;                 // listed, but opening fails, as without access rights
+    long goneAfterWrites = -1;                // after this many reports, the device is unplugged
+    long failsWriteNumber = -1;               // this report (counting from 1) is refused; the device stays
     std::chrono::milliseconds reportTime{0};  // how long each report takes to send
 };
 

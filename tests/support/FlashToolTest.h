@@ -24,7 +24,8 @@ protected:
 
     Run runTool(const std::vector<std::string>& args, cli::Terminal terminal = {}) {
         std::ostringstream out, err;
-        cli::Console console{out, err, terminal, [this](std::chrono::milliseconds duration) { recordPause(duration); },
+        cli::Console console{out, err, terminal,
+                             [this](std::chrono::milliseconds duration) { recordPause(duration); },
                              cli::StopRequest(stopCounters)};
         const int code = cli::runFlashTool(args, console);
         return {code, out.str(), err.str()};
