@@ -111,6 +111,17 @@ struct Claimed {
     std::string error;  // what hidapi said of a send that failed
 };
 
+// Runs `command` on `device` while holding its lock, so that no other updater meets it halfway.
+template <typename Command>
+Claimed whileClaimed(UsbHidDevice& device, Command command) {
+    Claimed claimed;
+    claimed.lookup = device.claim();
+    if (claimed.lookup != DeviceLookup::Found) return claimed;
+    command(claimed);
+    device.release();
+    return claimed;
+}
+
 }  // namespace
 
 AppDelegate::AppDelegate(AppServices services, QObject* parent)
@@ -486,12 +497,9 @@ void AppDelegate::ReadStatus() {
     gate_->start<Claimed>(
         WorkerGate::Work::Device,
         [inputs = workInputs()] {
-            Claimed claimed;
-            claimed.lookup = inputs.device.claim();
-            if (claimed.lookup != DeviceLookup::Found) return claimed;
-            claimed.reply = inputs.device.ReadStatusInfo();
-            inputs.device.release();
-            return claimed;
+            return whileClaimed(inputs.device, [&inputs](Claimed& claimed) {
+                claimed.reply = inputs.device.ReadStatusInfo();
+            });
         },
         [this](Claimed claimed) {
             if (claimed.lookup != DeviceLookup::Found) return sayInStatusBar(tooltipFor(claimed.lookup));
@@ -511,13 +519,10 @@ void AppDelegate::ResetDevice() {
     gate_->start<Claimed>(
         WorkerGate::Work::Device,
         [inputs = workInputs()] {
-            Claimed claimed;
-            claimed.lookup = inputs.device.claim();
-            if (claimed.lookup != DeviceLookup::Found) return claimed;
-            claimed.sent = inputs.device.ResetDevice();
-            claimed.error = inputs.device.lastError();
-            inputs.device.release();
-            return claimed;
+            return whileClaimed(inputs.device, [&inputs](Claimed& claimed) {
+                claimed.sent = inputs.device.ResetDevice();
+                claimed.error = inputs.device.lastError();
+            });
         },
         [this](Claimed claimed) {
             if (claimed.lookup != DeviceLookup::Found) return sayInStatusBar(tooltipFor(claimed.lookup));
