@@ -29,9 +29,8 @@ constexpr MessageText kWentAwayBecause = ORVANTA_TEXT("update", "the bootloader 
 constexpr MessageText kNoAnswer = ORVANTA_TEXT("update", "the bootloader did not answer");
 constexpr MessageText kNotReady = ORVANTA_TEXT("update", "the bootloader is not ready (status 0)");
 
-// How an update ended; `top` gives the number of blocks the image makes.
 UpdateResult ended(UpdateResult::Outcome outcome, UpdateStep step, Message why, bool erased,
-                   std::int32_t top = 0, std::uint32_t blocksSent = 0) {
+                   std::uint32_t blocksSent = 0) {
     UpdateResult result;
     result.outcome = outcome;
     result.step = step;
@@ -39,7 +38,6 @@ UpdateResult ended(UpdateResult::Outcome outcome, UpdateStep step, Message why, 
     result.why = std::move(why);
     result.firmwareErased = erased;
     result.blocksSent = blocksSent;
-    result.blocks = blocksToSend(top);
     return result;
 }
 
@@ -53,9 +51,8 @@ Message failedBecause(const MessageText& plain, const MessageText& because, std:
     return message(because, std::move(args));
 }
 
-UpdateResult stoppedBeforeAnySend(std::int32_t top) {
-    return ended(UpdateResult::Outcome::Cancelled, UpdateStep::Start, message(kStoppedBeforeSending), false,
-                 top);
+UpdateResult stoppedBeforeAnySend() {
+    return ended(UpdateResult::Outcome::Cancelled, UpdateStep::Start, message(kStoppedBeforeSending), false);
 }
 
 UpdateResult nothingToWrite() {
@@ -84,11 +81,11 @@ UpdateResult runUpdate(UsbHidDevice& device, const LoadedFirmware& firmware, Upd
                        const UpdateSettings& settings) {
     const std::int32_t top = firmware.imageTopAddress;
     if (!hasDataToSend(top)) return nothingToWrite();
-    if (stopped(settings)) return stoppedBeforeAnySend(top);
+    if (stopped(settings)) return stoppedBeforeAnySend();
     const DeviceLookup lookup = device.openBootloader(Claim::Exclusive, settings.devicePath);
     if (lookup != DeviceLookup::Found) {
-        auto result = ended(UpdateResult::Outcome::NoBootloader, UpdateStep::Open,
-                            message(lookupText(lookup)), false, top);
+        auto result =
+            ended(UpdateResult::Outcome::NoBootloader, UpdateStep::Open, message(lookupText(lookup)), false);
         result.lookup = lookup;
         return result;
     }
@@ -99,8 +96,8 @@ UpdateResult runUpdate(UsbHidDevice& device, const LoadedFirmware& firmware, Upd
 UpdateResult runClaimedUpdateSteps(UsbHidDevice& device, const LoadedFirmware& firmware,
                                    UpdateObserver& observer, const UpdateSettings& settings) {
     if (const DeviceLookup lookup = device.claim(); lookup != DeviceLookup::Found) {
-        auto result = ended(UpdateResult::Outcome::NoBootloader, UpdateStep::Open,
-                            message(lookupText(lookup)), false, firmware.imageTopAddress);
+        auto result =
+            ended(UpdateResult::Outcome::NoBootloader, UpdateStep::Open, message(lookupText(lookup)), false);
         result.lookup = lookup;
         return result;
     }
@@ -114,23 +111,22 @@ UpdateResult runUpdateSteps(UsbHidDevice& device, const LoadedFirmware& firmware
     using Outcome = UpdateResult::Outcome;
     const std::int32_t top = firmware.imageTopAddress;
     if (!hasDataToSend(top)) return nothingToWrite();
-    if (stopped(settings)) return stoppedBeforeAnySend(top);
+    if (stopped(settings)) return stoppedBeforeAnySend();
 
     const StatusReply reply = device.ReadStatusInfo();
     if (stopped(settings))
-        return ended(Outcome::Cancelled, UpdateStep::Status, message(kStoppedBeforeErase), false, top);
-    if (!reply.ready())
-        return ended(Outcome::DeviceFailed, UpdateStep::Status, statusFailure(reply), false, top);
+        return ended(Outcome::Cancelled, UpdateStep::Status, message(kStoppedBeforeErase), false);
+    if (!reply.ready()) return ended(Outcome::DeviceFailed, UpdateStep::Status, statusFailure(reply), false);
 
     observer.statusChanged(kStatusErasing);
     if (!device.EraseFlash()) {
         return ended(Outcome::DeviceFailed, UpdateStep::Erase,
-                     failedBecause(kEraseNotSent, kEraseNotSentBecause, {}, device.lastError()), false, top);
+                     failedBecause(kEraseNotSent, kEraseNotSentBecause, {}, device.lastError()), false);
     }
     observer.pausing();
     pauseFor(settings.pause, settings.pauseAfterErase, settings.stop);
     if (stopped(settings))
-        return ended(Outcome::Cancelled, UpdateStep::Erase, message(kStoppedAfterErase), true, top);
+        return ended(Outcome::Cancelled, UpdateStep::Erase, message(kStoppedAfterErase), true);
 
     observer.statusChanged(kStatusWriting);
     const auto transfer = device.DownloadFirmware(
@@ -141,13 +137,13 @@ UpdateResult runUpdateSteps(UsbHidDevice& device, const LoadedFirmware& firmware
         return ended(
             Outcome::Cancelled, UpdateStep::Write,
             countedMessage(kStoppedWriting, blocksToSend(top), {std::to_string(transfer.blocksSent)}), true,
-            top, transfer.blocksSent);
+            transfer.blocksSent);
     }
     if (!transfer.ok()) {
         char offset[16];
         std::snprintf(offset, sizeof offset, "%#x", transfer.failedOffset);
         return ended(Outcome::DeviceFailed, UpdateStep::Write,
-                     failedBecause(kBlockNotSent, kBlockNotSentBecause, {offset}, transfer.error), true, top,
+                     failedBecause(kBlockNotSent, kBlockNotSentBecause, {offset}, transfer.error), true,
                      transfer.blocksSent);
     }
     if (settings.pauseAfterTransfer.count() > 0) {
@@ -155,13 +151,13 @@ UpdateResult runUpdateSteps(UsbHidDevice& device, const LoadedFirmware& firmware
         pauseFor(settings.pause, settings.pauseAfterTransfer, settings.stop);
         // Every block went out; only the bootloader's own pause was cut short.
         if (stopped(settings)) {
-            return ended(Outcome::Cancelled, UpdateStep::Done, message(kStoppedInFinalPause), true, top,
+            return ended(Outcome::Cancelled, UpdateStep::Done, message(kStoppedInFinalPause), true,
                          transfer.blocksSent);
         }
     }
 
     observer.statusChanged(kStatusDone);
-    return ended(Outcome::Done, UpdateStep::Done, {}, true, top, transfer.blocksSent);
+    return ended(Outcome::Done, UpdateStep::Done, {}, true, transfer.blocksSent);
 }
 
 }  // namespace orvanta

@@ -48,7 +48,6 @@ struct UpdateResult {
     Message why;                                // the same, as a sentence to translate
     bool firmwareErased = false;                // the device's firmware is gone, perhaps in part rewritten
     std::uint32_t blocksSent = 0;
-    std::uint32_t blocks = 0;  // what the image makes, sent or not
 
     bool ok() const { return outcome == Outcome::Done; }
 };

@@ -16,10 +16,10 @@ namespace orvanta::cli {
 namespace {
 
 // Fewer ready bootloaders than --count asks for: nothing is sent, and what is attached is named.
-int tooFewReady(const std::vector<AttachedDevice>& devices, std::size_t wanted, Console& console) {
-    console.err << "orvanta-flash: " << countReady(devices, std::nullopt) << " of the "
-                << countText(wanted, "bootloader", "bootloaders") << " that --count asks for "
-                << (countReady(devices, std::nullopt) == 1 ? "is" : "are") << " ready; nothing was sent.\n";
+int tooFewReady(const std::vector<AttachedDevice>& devices, std::size_t ready, std::size_t wanted,
+                Console& console) {
+    console.err << "orvanta-flash: " << ready << " of the " << countText(wanted, "bootloader", "bootloaders")
+                << " that --count asks for " << (ready == 1 ? "is" : "are") << " ready; nothing was sent.\n";
     if (devices.empty()) console.err << "  No device with the bootloader's USB IDs is attached.\n";
     for (const auto& device : devices) {
         console.err << "  " << device.path << "  "
@@ -59,16 +59,14 @@ int exitCodeFor(const std::vector<DeviceOutcome>& outcomes, Console& console) {
 int runUpdateAll(const CommandInputs& in) {
     Console& console = in.console;
     const std::vector<AttachedDevice>& attached = in.devices;
-    if (in.options.count &&
-        countReady(attached, std::nullopt) < static_cast<std::size_t>(*in.options.count)) {
-        return tooFewReady(attached, static_cast<std::size_t>(*in.options.count), console);
-    }
-    if (attached.empty()) return reportNoReadyBootloader(attached, console);
-
     std::vector<std::string> readyPaths;
     for (const auto& device : attached) {
         if (device.ready()) readyPaths.push_back(device.path);
     }
+    if (in.options.count && readyPaths.size() < static_cast<std::size_t>(*in.options.count)) {
+        return tooFewReady(attached, readyPaths.size(), static_cast<std::size_t>(*in.options.count), console);
+    }
+    if (attached.empty()) return reportNoReadyBootloader(attached, console);
     std::map<std::string, DeviceOutcome> outcomes;
     {
         DeviceProgressBoard board(console, readyPaths);
@@ -98,8 +96,7 @@ int runUpdateAll(const CommandInputs& in) {
         console.lines() << device.path << ": " << all.back().text() << '\n' << std::flush;
         records.add(all.back());
     }
-    if (countReady(attached, std::nullopt) == 0)
-        return records.exitCode(reportNoReadyBootloader(attached, console));
+    if (readyPaths.empty()) return records.exitCode(reportNoReadyBootloader(attached, console));
     return records.exitCode(exitCodeFor(all, console));
 }
 

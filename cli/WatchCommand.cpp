@@ -32,10 +32,10 @@ struct Arrival {
     std::string path;
     std::string serialNumber;
     Phase phase = Phase::Due;
-    std::string waitingFor;  // what it last waited for, "no access rights" or "busy"
-    AttachedDevice::State state = AttachedDevice::State::Ready;  // as it was last found
-    long nextTry = 0;                                            // the poll at which it is tried again
-    bool departed = false;                                       // unplugged while a worker had it
+    // As it was last found: Ready until it first has to wait for its access rights or its lock.
+    AttachedDevice::State state = AttachedDevice::State::Ready;
+    long nextTry = 0;       // the poll at which it is tried again
+    bool departed = false;  // unplugged while a worker had it
 };
 
 // The watch shows no progress of its own: it only sends the diagnostic lines at each step.
@@ -108,10 +108,11 @@ private:
     // or the watch ended): counted, said and recorded as not updated.
     void endUnupdated(const Arrival& arrival, const std::string& how) {
         ++tally_.notUpdated;
-        const std::string why = arrival.waitingFor.empty() ? how : arrival.waitingFor;
+        const bool waited = arrival.state != AttachedDevice::State::Ready;
+        const std::string why = waited ? std::string(describeState(arrival.state)) : how;
         const DeviceOutcome outcome =
             notUpdated({arrival.path, arrival.serialNumber, {}, arrival.state}, why);
-        say(arrival.path, arrival.waitingFor.empty() ? outcome.text() : outcome.text() + " (" + how + ")");
+        say(arrival.path, waited ? outcome.text() + " (" + how + ")" : outcome.text());
         records_.add(outcome);
     }
 
@@ -123,11 +124,9 @@ private:
     }
 
     void wait(Arrival& arrival, AttachedDevice::State state, long poll) {
-        const std::string reason(describeState(state));
+        if (arrival.state != state) say(arrival.path, "waiting: " + std::string(describeState(state)));
         arrival.state = state;
-        if (arrival.waitingFor != reason) say(arrival.path, "waiting: " + reason);
         arrival.phase = Arrival::Phase::Waiting;
-        arrival.waitingFor = reason;
         arrival.nextTry = poll + kPollsBetweenTries;
     }
 
