@@ -22,6 +22,9 @@ constexpr MessageText kBlockNotSentBecause = ORVANTA_TEXT("update", "the block a
 constexpr MessageText kStoppedInFinalPause =
     ORVANTA_TEXT("update", "stopped in the pause after the last block");
 constexpr MessageText kStatusNotSent = ORVANTA_TEXT("update", "the status request could not be sent");
+constexpr MessageText kGoneInFinalPause = ORVANTA_TEXT(
+    "update",
+    "the bootloader went away in the pause after the last block, so the last blocks may not be written");
 constexpr MessageText kStatusNotSentBecause =
     ORVANTA_TEXT("update", "the status request could not be sent: %1");
 constexpr MessageText kWentAway = ORVANTA_TEXT("update", "the bootloader went away");
@@ -152,6 +155,12 @@ UpdateResult runUpdateSteps(UsbHidDevice& device, const LoadedFirmware& firmware
         // Every block went out; only the bootloader's own pause was cut short.
         if (stopped(settings)) {
             return ended(Outcome::Cancelled, UpdateStep::Done, message(kStoppedInFinalPause), true,
+                         transfer.blocksSent);
+        }
+        // The pause is the bootloader's time to finish its flash: a board gone during it may be
+        // missing its last blocks.
+        if (!device.stillAttached()) {
+            return ended(Outcome::DeviceFailed, UpdateStep::Done, message(kGoneInFinalPause), true,
                          transfer.blocksSent);
         }
     }

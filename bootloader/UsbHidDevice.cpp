@@ -111,6 +111,13 @@ std::string UsbHidDevice::productString() const {
 
 void UsbHidDevice::selectBlockingReads() { hid_set_nonblocking(handle_, 0); }
 
+bool UsbHidDevice::stillAttached() {
+    if (handle_ == nullptr) return false;
+    // A read that does not wait: the bootloader sends nothing unasked, and a dead handle fails.
+    std::array<unsigned char, 64> report{};
+    return hid_read_timeout(handle_, report.data(), report.size(), 0) >= 0;
+}
+
 void UsbHidDevice::diagnose(std::string_view text) const {
     if (sink_) sink_(text);
 }

@@ -91,6 +91,10 @@ public:
     // Later reads wait for their report.
     void selectBlockingReads();
 
+    // Whether the device opened is still attached, found without sending it anything: a device
+    // that was unplugged, even one plugged in again since, leaves its handle dead.
+    bool stillAttached();
+
     // The commands; each needs an open device and writes its diagnostic lines to the sink.
     StatusReply ReadStatusInfo();
     bool EraseFlash();

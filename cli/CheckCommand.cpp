@@ -4,6 +4,7 @@
 #include "Commands.h"
 #include "DeviceMessages.h"
 #include "JsonRecords.h"
+#include "ShownText.h"
 #include "bootloader/UpdateRange.h"
 #include "firmware/CountText.h"
 
@@ -29,7 +30,7 @@ int runCheck(const CommandInputs& in) {
         return checkOutput(out, "the summary", in.console);
     }
     const std::uint32_t blocks = blocksToSend(result.imageTopAddress);
-    out << file.path << ": " << countText(result.records, "record", "records") << ", "
+    out << shown(file.path) << ": " << countText(result.records, "record", "records") << ", "
         << countText(result.dataBytes, "data byte", "data bytes") << " from " << address(result.lowestAddress)
         << " to " << address(result.highestAddress) << "; an update sends "
         << countText(bytesToSend(result.imageTopAddress), "byte", "bytes") << " in "

@@ -4,6 +4,7 @@
 
 #include "Console.h"
 #include "FirmwareFile.h"
+#include "JsonRecords.h"
 #include "ToolOptions.h"
 #include "UpdateLog.h"
 #include "bootloader/AttachedDevices.h"
@@ -33,15 +34,19 @@ struct Command {
     bool needsFirmware;
     DeviceNeed devices;
     int (*run)(const CommandInputs& inputs);
+    // With --json, the object that says why the command found no device to run on; none: no object.
+    Json (*noDeviceRecord)(const std::string& why) = nullptr;
 };
 
 // The command that `options` ask for.
 const Command& commandFor(const ToolOptions& options);
 
-int runCheck(const CommandInputs& inputs);      // --check FILE: the reading and a one-line summary
-int runList(const CommandInputs& inputs);       // --list: a line per attached device
-int runStatus(const CommandInputs& inputs);     // --status: the status reply
-int runReset(const CommandInputs& inputs);      // --reset: the reset command, which starts the firmware
+int runCheck(const CommandInputs& inputs);   // --check FILE: the reading and a one-line summary
+int runList(const CommandInputs& inputs);    // --list: a line per attached device
+int runStatus(const CommandInputs& inputs);  // --status: the status reply
+int runReset(const CommandInputs& inputs);   // --reset: the reset command, which starts the firmware
+Json statusWithoutDevice(const std::string& why);
+Json resetWithoutDevice(const std::string& why);
 int runUpdate(const CommandInputs& inputs);     // FILE: the update
 int runUpdateAll(const CommandInputs& inputs);  // FILE --all: every ready bootloader at once
 int runWatch(const CommandInputs& inputs);      // FILE --watch: each bootloader as it appears

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <mutex>
 #include <ostream>
 
@@ -15,6 +17,9 @@ struct Terminal {
     int rows = 0;
 };
 
+// The time of day that records carry. Tests may step it; no duration is ever taken from it.
+using WallClock = std::function<std::chrono::system_clock::time_point()>;
+
 // Where the tool speaks, and what it takes from its surroundings.
 struct Console {
     std::ostream& out;  // results, and the diagnostic lines with --verbose
@@ -26,6 +31,12 @@ struct Console {
     std::mutex lock = {};
     // --json: standard output carries JSON Lines only.
     bool json = false;
+    // Empty: the system's clock.
+    WallClock wallClock = {};
+
+    std::chrono::system_clock::time_point now() const {
+        return wallClock ? wallClock() : std::chrono::system_clock::now();
+    }
 
     // Where the lines of results meant for people go: standard output, or with --json standard
     // error, beside the other messages.

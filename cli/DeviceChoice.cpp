@@ -5,6 +5,7 @@
 
 #include "DeviceMessages.h"
 #include "ExitCode.h"
+#include "ShownText.h"
 #include "firmware/CountText.h"
 
 namespace orvanta::cli {
@@ -26,7 +27,7 @@ std::size_t countReady(const std::vector<AttachedDevice>& attached, const std::o
 }
 
 AttachedNow waitForBootloaders(const DeviceWait& wait, Console& console) {
-    AttachedNow now{listAttachedDevices(), kExitOk};
+    AttachedNow now{listAttachedDevices(), kExitOk, {}};
     if (!wait.seconds || countReady(now.devices, wait.id) >= wait.readyWanted) return now;
     console.err << "Waiting for "
                 << (wait.readyWanted == 1
@@ -38,8 +39,9 @@ AttachedNow waitForBootloaders(const DeviceWait& wait, Console& console) {
     for (long poll = 0; poll < polls; ++poll) {
         pauseFor(console.pause, kWaitPoll, console.stop.waiting());
         if (console.stop.requested()) {
-            console.err << "orvanta-flash: stopped by " << console.stop.signalName()
-                        << " while waiting; nothing was sent to the Orvanta.\n";
+            now.reason = std::string("stopped by ") + console.stop.signalName() +
+                         " while waiting; nothing was sent to the Orvanta";
+            console.err << "orvanta-flash: " << now.reason << ".\n";
             now.exitCode = console.stop.exitCode();
             return now;
         }
@@ -54,29 +56,34 @@ DeviceChoice chooseDevice(const std::vector<AttachedDevice>& attached, const std
     if (id) {
         const auto matches = findDevices(attached, *id);
         if (matches.empty()) {
-            console.err << "orvanta-flash: no bootloader matches \"" << *id
+            console.err << "orvanta-flash: no bootloader matches \"" << shown(*id)
                         << "\" (a path or a serial number, as --list shows them).\n";
-            return {std::nullopt, kExitNoBootloader};
+            return {std::nullopt, kExitNoBootloader, "no bootloader matches \"" + *id + "\""};
         }
         if (matches.size() > 1) {
-            console.err << "orvanta-flash: " << matches.size() << " devices have the serial number \"" << *id
-                        << "\":";
-            for (const AttachedDevice* device : matches) console.err << "\n  " << device->path;
+            const std::string why =
+                std::to_string(matches.size()) + " devices have the serial number \"" + *id + "\"";
+            console.err << "orvanta-flash: " << std::to_string(matches.size())
+                        << " devices have the serial number \"" << shown(*id) << "\":";
+            for (const AttachedDevice* device : matches) console.err << "\n  " << shown(device->path);
             console.err << "\n  Choose one by its path with --device. Nothing was sent.\n";
-            return {std::nullopt, kExitUsage};
+            return {std::nullopt, kExitUsage, why};
         }
-        return {*matches.front(), kExitOk};
+        return {*matches.front(), kExitOk, {}};
     }
     const std::size_t ready = countReady(attached, std::nullopt);
-    if (attached.empty()) return {std::nullopt, reportNoReadyBootloader(attached, console)};
-    if (ready == 0) return {attached.front(), kExitOk};
+    if (attached.empty()) {
+        return {std::nullopt, reportNoReadyBootloader(attached, console),
+                std::string(describeLookup(DeviceLookup::NotFound))};
+    }
+    if (ready == 0) return {attached.front(), kExitOk, {}};
     const auto first =
         std::find_if(attached.begin(), attached.end(), [](const auto& device) { return device.ready(); });
     if (ready > 1) {
-        console.err << ready << " bootloaders attached; using " << first->path
+        console.err << ready << " bootloaders attached; using " << shown(first->path)
                     << " (choose one with --device, or use --all)\n";
     }
-    return {*first, kExitOk};
+    return {*first, kExitOk, {}};
 }
 
 }  // namespace orvanta::cli

@@ -20,7 +20,8 @@ struct DeviceWait {
 // The devices attached with the bootloader's IDs, each with its state, once the wait is over.
 struct AttachedNow {
     std::vector<AttachedDevice> devices;
-    int exitCode = 0;  // nonzero when a signal ended the wait, having said so
+    int exitCode = 0;    // nonzero when a signal ended the wait, having said so
+    std::string reason;  // and then why, for a record
 };
 
 // Waits, when asked to, until `readyWanted` ready bootloaders are attached or the time is up.
@@ -29,7 +30,8 @@ AttachedNow waitForBootloaders(const DeviceWait& wait, Console& console);
 // The bootloader a single command works on.
 struct DeviceChoice {
     std::optional<AttachedDevice> device;
-    int exitCode = 0;  // without a device: why, having said so
+    int exitCode = 0;    // without a device: the exit code, having said why
+    std::string reason;  // and why, for a record
 };
 
 // The one that `id` names (a path, or a serial number that no other device has), or else the

@@ -5,6 +5,7 @@
 #include "ExitCode.h"
 #include "JsonRecords.h"
 #include "ProgressPrinter.h"
+#include "ShownText.h"
 #include "UpdateJob.h"
 #include "UpdateRecords.h"
 #include "bootloader/DeviceLock.h"
@@ -14,22 +15,32 @@ namespace orvanta::cli {
 
 namespace {
 
-// Opens and locks the chosen bootloader for a command; 0 when it is open.
-int openForCommand(UsbHidDevice& device, const CommandInputs& in) {
+// Opens and locks the chosen bootloader for a command. `why` is empty when it is open.
+struct Opening {
+    int code = kExitOk;
+    std::string why;
+};
+
+Opening openForCommand(UsbHidDevice& device, const CommandInputs& in) {
     const AttachedDevice& chosen = in.devices.front();
     if (!chosen.ready()) {
-        return reportLookupFailure(lookupFor(chosen.state), DeviceLock::holder(chosen.path), {}, in.console);
+        const DeviceLookup lookup = lookupFor(chosen.state);
+        return {reportLookupFailure(lookup, DeviceLock::holder(chosen.path), {}, in.console),
+                std::string(describeLookup(lookup))};
     }
     const DeviceLookup lookup = device.openBootloader(Claim::Exclusive, chosen.path);
     if (lookup != DeviceLookup::Found) {
-        return reportLookupFailure(lookup, device.lockHolder(), device.lockError(), in.console);
+        return {reportLookupFailure(lookup, device.lockHolder(), device.lockError(), in.console),
+                std::string(describeLookup(lookup))};
     }
     device.selectBlockingReads();
-    return kExitOk;
+    return {};
 }
 
-int stoppedBefore(const char* what, Console& console) {
-    console.err << "orvanta-flash: stopped by " << console.stop.signalName() << ' ' << what << ".\n";
+// Says where a signal stopped the command; `why` gets the same, for a record.
+int stoppedBefore(const char* what, Console& console, std::string& why) {
+    why = std::string("stopped by ") + console.stop.signalName() + ' ' + what;
+    console.err << "orvanta-flash: " << why << ".\n";
     return console.stop.exitCode();
 }
 
@@ -41,7 +52,7 @@ int runUpdate(const CommandInputs& in) {
     DeviceOutcome outcome;
     if (device.ready()) {
         ProgressPrinter printer(in.console);
-        const UpdateJob job{*in.firmware, in.options.reset, in.console.pause, in.console.stop.work()};
+        const UpdateJob job = UpdateJob::of(*in.firmware, in.options.reset, in.console);
         outcome = job.run(device, printer, diagnosticSink(in.options.verbose, in.console));
     } else {
         outcome = notUpdated(device);
@@ -54,19 +65,26 @@ int runStatus(const CommandInputs& in) {
     Console& console = in.console;
     const AttachedDevice& chosen = in.devices.front();
     UsbHidDevice device(diagnosticSink(in.options.verbose, console));
-    if (const int code = openForCommand(device, in); code != kExitOk) return code;
+    StatusReply reply;
+    const auto failed = [&](int code, const std::string& why) {
+        if (console.json) writeRecord(console, statusRecord(&chosen, reply, why));
+        return code;
+    };
+    if (const Opening opened = openForCommand(device, in); opened.code != kExitOk)
+        return failed(opened.code, opened.why);
+    std::string why;
     if (console.stop.requested())
-        return stoppedBefore("before the status request; nothing was sent", console);
-    const StatusReply reply = device.ReadStatusInfo();
-    if (console.stop.requested()) return stoppedBefore("while waiting for the status reply", console);
+        return failed(stoppedBefore("before the status request; nothing was sent", console, why), why);
+    reply = device.ReadStatusInfo();
+    if (console.stop.requested())
+        return failed(stoppedBefore("while waiting for the status reply", console, why), why);
     if (reply.outcome != StatusReply::Outcome::Replied) {
-        const std::string why = describeStatusFailure(reply);
-        console.err << "orvanta-flash: " << why << ".\n";
-        if (console.json) writeRecord(console, statusRecord(chosen, reply, why));
-        return kExitDeviceFailed;
+        why = describeStatusFailure(reply);
+        console.err << "orvanta-flash: " << shown(why) << ".\n";
+        return failed(kExitDeviceFailed, why);
     }
     if (console.json) {
-        writeRecord(console, statusRecord(chosen, reply));
+        writeRecord(console, statusRecord(&chosen, reply));
     } else {
         console.out << "Status reply: " << statusBytesText(reply)
                     << (reply.ready() ? " (ready)" : " (not ready)") << '\n';
@@ -77,16 +95,33 @@ int runStatus(const CommandInputs& in) {
 
 int runReset(const CommandInputs& in) {
     Console& console = in.console;
+    const AttachedDevice& chosen = in.devices.front();
     UsbHidDevice device(diagnosticSink(in.options.verbose, console));
-    if (const int code = openForCommand(device, in); code != kExitOk) return code;
-    if (console.stop.requested()) return stoppedBefore("before the reset command; nothing was sent", console);
+    const auto failed = [&](int code, const std::string& why) {
+        if (console.json) writeRecord(console, resetRecord(&chosen, false, why));
+        return code;
+    };
+    if (const Opening opened = openForCommand(device, in); opened.code != kExitOk)
+        return failed(opened.code, opened.why);
+    std::string why;
+    if (console.stop.requested())
+        return failed(stoppedBefore("before the reset command; nothing was sent", console, why), why);
     if (!device.ResetDevice()) {
-        console.err << "orvanta-flash: the reset command could not be sent"
-                    << (device.lastError().empty() ? "" : ": " + device.lastError()) << ".\n";
-        return kExitDeviceFailed;
+        why = "the reset command could not be sent" +
+              (device.lastError().empty() ? "" : ": " + device.lastError());
+        console.err << "orvanta-flash: " << shown(why) << ".\n";
+        return failed(kExitDeviceFailed, why);
     }
-    console.lines() << "Reset command sent.\n" << std::flush;
+    if (console.json) {
+        writeRecord(console, resetRecord(&chosen, true));
+    } else {
+        console.out << "Reset command sent.\n" << std::flush;
+    }
     return kExitOk;
 }
+
+Json statusWithoutDevice(const std::string& why) { return statusRecord(nullptr, StatusReply{}, why); }
+
+Json resetWithoutDevice(const std::string& why) { return resetRecord(nullptr, false, why); }
 
 }  // namespace orvanta::cli

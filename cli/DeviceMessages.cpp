@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "ExitCode.h"
+#include "ShownText.h"
 #include "bootloader/DeviceLock.h"
 #include "firmware/SystemReason.h"
 
@@ -51,7 +52,7 @@ int reportLookupFailure(DeviceLookup lookup, long holder, const std::string& loc
             console.err << "\n  Nothing was sent to it. Try again when that update has finished.\n";
             return kExitBusy;
         case DeviceLookup::LockFailed:
-            console.err << " (" << lockError << "); nothing was sent to it.\n";
+            console.err << " (" << shown(lockError) << "); nothing was sent to it.\n";
             return kExitBusy;
     }
     return kExitNoBootloader;
@@ -80,7 +81,7 @@ int reportUpdateFailure(const DeviceOutcome& outcome, Console& console) {
                                    : "The firmware on the Orvanta was not changed.\n";
     if (result.outcome == Outcome::Cancelled) {
         console.err << "orvanta-flash: stopped by " << console.stop.signalName() << " at "
-                    << stepName(result.step) << " (" << result.reason << "). ";
+                    << stepName(result.step) << " (" << shown(result.reason) << "). ";
         if (result.step == UpdateStep::Done) {
             console.err << "Every block was sent; leave the Orvanta connected for a few seconds before "
                            "unplugging it.\n";
@@ -89,7 +90,7 @@ int reportUpdateFailure(const DeviceOutcome& outcome, Console& console) {
         }
         return console.stop.exitCode();
     }
-    console.err << "orvanta-flash: update failed at " << stepName(result.step) << ": " << result.reason
+    console.err << "orvanta-flash: update failed at " << stepName(result.step) << ": " << shown(result.reason)
                 << ". " << advice;
     if (!result.firmwareErased) console.err << "Run the update again once the bootloader is ready.\n";
     return kExitDeviceFailed;
@@ -101,7 +102,8 @@ std::string summarizeFailure(const UpdateResult& result) {
     std::string text =
         std::string(result.outcome == UpdateResult::Outcome::Cancelled ? "stopped" : "failed") + " at " +
         stepName(result.step) + ": " + result.reason;
-    if (result.step != UpdateStep::Done) {
+    // Stopped in the final pause, every block went out; a board gone in it may lack its last blocks.
+    if (result.step != UpdateStep::Done || result.outcome != UpdateResult::Outcome::Cancelled) {
         text += result.firmwareErased ? "; the Orvanta holds an incomplete firmware, run the update again"
                                       : "; its firmware was not changed";
     }

@@ -42,7 +42,8 @@ std::string DeviceOutcome::resetFailure() const {
     return "the reset command could not be sent" + (resetError.empty() ? std::string() : ": " + resetError);
 }
 
-DeviceOutcome notUpdated(const AttachedDevice& device, std::string why) {
+DeviceOutcome notUpdated(const AttachedDevice& device, std::string why,
+                         DeviceOutcome::Clock::time_point when) {
     DeviceOutcome outcome;
     outcome.device = device;
     outcome.kind = DeviceOutcome::Kind::NotUpdated;
@@ -53,7 +54,7 @@ DeviceOutcome notUpdated(const AttachedDevice& device, std::string why) {
     outcome.update.reason = outcome.update.why.english();
     outcome.whyNotUpdated = why.empty() ? reasonNotUpdated(outcome.update.lookup) : std::move(why);
     outcome.lockHolder = device.state == AttachedDevice::State::Busy ? DeviceLock::holder(device.path) : 0;
-    outcome.started = outcome.finished = DeviceOutcome::Clock::now();
+    outcome.started = outcome.finished = when;
     return outcome;
 }
 

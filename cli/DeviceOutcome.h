@@ -27,8 +27,9 @@ struct DeviceOutcome {
     std::string whyNotUpdated;  // with NotUpdated: "no access rights", "busy", ...
     long lockHolder = 0;        // with a busy device: the process that holds it, when known
     std::string lockError;      // with a device that could not be locked: why
-    Clock::time_point started;
+    Clock::time_point started;  // the time of day, for people and logs
     Clock::time_point finished;
+    std::chrono::milliseconds took{0};  // from a steady clock: a clock step never changes it
 
     bool done() const { return kind == Kind::Done; }
     // What the line after the device's path says: "done", "done, and reset", "failed at writing:
@@ -40,7 +41,8 @@ struct DeviceOutcome {
 
 // The outcome for a device that was never tried, such as one that is not an Orvanta bootloader:
 // why is its state, unless `why` says otherwise.
-DeviceOutcome notUpdated(const AttachedDevice& device, std::string why = {});
+DeviceOutcome notUpdated(const AttachedDevice& device, std::string why = {},
+                         DeviceOutcome::Clock::time_point when = DeviceOutcome::Clock::now());
 
 // "no access rights", "busy", "not an Orvanta bootloader", "no longer attached": why nothing
 // reached a device.

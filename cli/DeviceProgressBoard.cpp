@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "DiagnosticLines.h"
+#include "ShownText.h"
 #include "bootloader/PercentSteps.h"
 #include "firmware/CountText.h"
 
@@ -20,6 +21,12 @@ bool fitsInPlace(const Terminal& terminal, const std::vector<std::string>& paths
     // A line that wraps, or a board taller than the screen, would be redrawn over the wrong rows.
     return paths.size() < static_cast<std::size_t>(terminal.rows) &&
            longestPath + 2 + kLongestState < static_cast<std::size_t>(terminal.columns);
+}
+
+std::vector<std::string> shownPaths(const std::vector<std::string>& paths) {
+    std::vector<std::string> shownAll;
+    for (const auto& path : paths) shownAll.push_back(shown(path));
+    return shownAll;
 }
 
 }  // namespace
@@ -51,7 +58,7 @@ private:
 
 DeviceProgressBoard::DeviceProgressBoard(Console& console, std::vector<std::string> paths)
     : console_(console),
-      paths_(std::move(paths)),
+      paths_(shownPaths(paths)),
       states_(paths_.size(), "waiting"),
       inPlace_(!console.json && fitsInPlace(console.errTerminal, paths_)) {
     for (std::size_t i = 0; i < paths_.size(); ++i)

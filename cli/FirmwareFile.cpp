@@ -6,6 +6,7 @@
 #include "DiagnosticLines.h"
 #include "ExitCode.h"
 #include "JsonRecords.h"
+#include "ShownText.h"
 #include "bootloader/UpdateRange.h"
 #include "firmware/HexFileReader.h"
 #include "firmware/Sha256.h"
@@ -25,21 +26,21 @@ FirmwareReading readFirmwareFile(const std::string& path, bool verbose,
         return FirmwareReading{nullptr, code};
     };
     if (console.stop.requested()) {
-        console.err << "orvanta-flash: stopped by " << console.stop.signalName() << " while reading " << path
-                    << "; nothing was sent to the Orvanta.\n";
+        console.err << "orvanta-flash: stopped by " << console.stop.signalName() << " while reading "
+                    << shown(path) << "; nothing was sent to the Orvanta.\n";
         return refuse(message(kReadingStopped).english(), 0, console.stop.exitCode());
     }
     if (!result.ok) {
-        console.err << path << ':' << (result.line != 0 ? std::to_string(result.line) + ":" : "") << ' '
-                    << result.reason << '\n';
+        console.err << shown(path) << ':' << (result.line != 0 ? std::to_string(result.line) + ":" : "")
+                    << ' ' << shown(result.reason) << '\n';
         return refuse(result.reason, result.line, kExitBadFile);
     }
-    for (const auto& warning : result.warnings) console.err << "warning: " << warning << '\n';
+    for (const auto& warning : result.warnings) console.err << "warning: " << shown(warning) << '\n';
     if (!hasDataToSend(result.imageTopAddress)) {
         char limit[16];
         std::snprintf(limit, sizeof limit, "%#" PRIx32, kFirstSentOffset);
         const std::string reason = std::string("nothing to write (no data at or above ") + limit + ")";
-        console.err << path << ": " << reason << '\n';
+        console.err << shown(path) << ": " << reason << '\n';
         return refuse(reason, 0, kExitBadFile);
     }
     if (expectedSha256 && result.fileSha256 != *expectedSha256) {
@@ -47,7 +48,7 @@ FirmwareReading readFirmwareFile(const std::string& path, bool verbose,
         const std::string reason = result.fileSha256.empty()
                                        ? "its SHA-256 is not known: it was not read to its end"
                                        : "its SHA-256 is " + result.fileSha256;
-        console.err << path << " is not the expected firmware: " << reason << '\n';
+        console.err << shown(path) << " is not the expected firmware: " << reason << '\n';
         return refuse("not the expected firmware: " + reason, 0, kExitBadFile);
     }
     const auto sent =

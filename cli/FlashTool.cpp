@@ -4,6 +4,8 @@
 #include "DeviceChoice.h"
 #include "ExitCode.h"
 #include "FirmwareFile.h"
+#include "JsonRecords.h"
+#include "ShownText.h"
 #include "ToolOptions.h"
 
 namespace orvanta::cli {
@@ -20,8 +22,8 @@ int runFlashTool(const std::vector<std::string>& args, Console& console) {
     if (options.log) {
         log = UpdateLog::open(*options.log);
         if (log.log == nullptr) {
-            console.err << "orvanta-flash: the update log " << *options.log
-                        << " cannot be opened: " << log.error << ". Nothing was sent.\n";
+            console.err << "orvanta-flash: the update log " << shown(*options.log)
+                        << " cannot be opened: " << shown(log.error) << ". Nothing was sent.\n";
             return kExitCantCreate;
         }
     }
@@ -34,20 +36,27 @@ int runFlashTool(const std::vector<std::string>& args, Console& console) {
     CommandInputs inputs{options, console, firmware.file.get(), log.log.get(), {}};
     if (command.devices == DeviceNeed::None) return command.run(inputs);
 
+    // A command that found nothing to run on says so in its own object too.
+    auto noDevice = [&](int code, const std::string& why) {
+        if (console.json && command.noDeviceRecord != nullptr)
+            writeRecord(console, command.noDeviceRecord(why));
+        return code;
+    };
     if (console.stop.requested()) {
-        console.err << "orvanta-flash: stopped by " << console.stop.signalName()
-                    << "; nothing was sent to the Orvanta.\n";
-        return console.stop.exitCode();
+        const std::string why =
+            std::string("stopped by ") + console.stop.signalName() + "; nothing was sent to the Orvanta";
+        console.err << "orvanta-flash: " << why << ".\n";
+        return noDevice(console.stop.exitCode(), why);
     }
     // --count waits as --wait does, for as long as --wait says or its default.
     const auto seconds =
         options.count && !options.waitSeconds ? std::optional<int>(kDefaultWaitSeconds) : options.waitSeconds;
     const DeviceWait wait{seconds, static_cast<std::size_t>(options.count.value_or(1)), options.device};
     AttachedNow attached = waitForBootloaders(wait, console);
-    if (attached.exitCode != kExitOk) return attached.exitCode;
+    if (attached.exitCode != kExitOk) return noDevice(attached.exitCode, attached.reason);
     if (command.devices == DeviceNeed::One) {
         DeviceChoice choice = chooseDevice(attached.devices, options.device, console);
-        if (!choice.device) return choice.exitCode;
+        if (!choice.device) return noDevice(choice.exitCode, choice.reason);
         inputs.devices = {std::move(*choice.device)};
     } else {
         inputs.devices = std::move(attached.devices);

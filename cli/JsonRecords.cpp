@@ -66,12 +66,15 @@ std::string rfc3339(std::chrono::system_clock::time_point when) {
     return text;
 }
 
-Json deviceRecord(const AttachedDevice& device, std::string_view state) {
+Json deviceRecord(const AttachedDevice& device, std::string_view state, const std::string& reply,
+                  const std::string& error) {
     Json object = record("device");
     object["path"] = device.path;
     object["serial"] = orNull(device.serialNumber);
     object["product"] = device.productString;
     object["state"] = state;
+    if (!reply.empty()) object["reply"] = reply;
+    if (!error.empty()) object["error"] = error;
     return object;
 }
 
@@ -100,13 +103,29 @@ Json firmwareFailureRecord(const std::string& path, const std::string& error, st
     return object;
 }
 
-Json statusRecord(const AttachedDevice& device, const StatusReply& reply, const std::string& error) {
+namespace {
+
+void addDevice(Json& object, const AttachedDevice* device) {
+    object["path"] = device != nullptr ? Json(device->path) : Json(nullptr);
+    object["serial"] = device != nullptr ? orNull(device->serialNumber) : Json(nullptr);
+}
+
+}  // namespace
+
+Json statusRecord(const AttachedDevice* device, const StatusReply& reply, const std::string& error) {
     Json object = record("status");
-    object["path"] = device.path;
-    object["serial"] = orNull(device.serialNumber);
+    addDevice(object, device);
     object["reply"] =
         reply.outcome == StatusReply::Outcome::Replied ? Json(statusBytesText(reply)) : Json(nullptr);
     object["ready"] = reply.ready();
+    if (!error.empty()) object["error"] = error;
+    return object;
+}
+
+Json resetRecord(const AttachedDevice* device, bool sent, const std::string& error) {
+    Json object = record("reset");
+    addDevice(object, device);
+    object["sent"] = sent;
     if (!error.empty()) object["error"] = error;
     return object;
 }
@@ -134,9 +153,7 @@ Json updateRecord(const DeviceOutcome& outcome, const FirmwareFile& file) {
     object["reset"] = outcome.resetSent;
     object["started"] = rfc3339(outcome.started);
     object["finished"] = rfc3339(outcome.finished);
-    const auto took =
-        std::chrono::duration_cast<std::chrono::milliseconds>(outcome.finished - outcome.started);
-    object["seconds"] = static_cast<double>(took.count()) / 1000.0;
+    object["seconds"] = static_cast<double>(outcome.took.count()) / 1000.0;
     return object;
 }
 
@@ -148,11 +165,12 @@ Json arrivalRecord(const ListedDevice& device, std::chrono::system_clock::time_p
     return object;
 }
 
-Json summaryRecord(int done, int failed, int notUpdated) {
+Json summaryRecord(const BoardTally& tally, const std::string& reason) {
     Json object = record("summary");
-    object["done"] = done;
-    object["failed"] = failed;
-    object["not_updated"] = notUpdated;
+    object["done"] = tally.done();
+    object["failed"] = tally.failed();
+    object["not_updated"] = tally.notUpdated();
+    if (!reason.empty()) object["reason"] = reason;
     return object;
 }
 

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "BoardTally.h"
 #include "Console.h"
 #include "DeviceOutcome.h"
 #include "FirmwareFile.h"
@@ -17,8 +18,10 @@ namespace orvanta::cli {
 // first. Keys keep the order they are written in, for people who read the log.
 using Json = nlohmann::ordered_json;
 
-// "kind": "device": one attached device, as --list shows it.
-Json deviceRecord(const AttachedDevice& device, std::string_view state);
+// "kind": "device": one attached device, as --list shows it; with --verbose, its status reply
+// (`reply`, the eight bytes) or why there is none (`error`).
+Json deviceRecord(const AttachedDevice& device, std::string_view state, const std::string& reply = {},
+                  const std::string& error = {});
 
 // "kind": "firmware": what --check found in a file that reads.
 Json firmwareRecord(const FirmwareFile& file);
@@ -26,8 +29,12 @@ Json firmwareRecord(const FirmwareFile& file);
 Json firmwareFailureRecord(const std::string& path, const std::string& error, std::size_t line,
                            const std::string& fileSha256 = {});
 
-// "kind": "status": the status reply of one bootloader; without a reply, why.
-Json statusRecord(const AttachedDevice& device, const StatusReply& reply, const std::string& error = {});
+// "kind": "status": the status reply of one bootloader; without a reply, why. Without a device
+// (none found, no access), `device` is null and `error` says why.
+Json statusRecord(const AttachedDevice* device, const StatusReply& reply, const std::string& error = {});
+
+// "kind": "reset": whether the reset command went out; if not, why. `device` as above.
+Json resetRecord(const AttachedDevice* device, bool sent, const std::string& error = {});
 
 // "kind": "update": how one device's update ended.
 Json updateRecord(const DeviceOutcome& outcome, const FirmwareFile& file);
@@ -35,8 +42,9 @@ Json updateRecord(const DeviceOutcome& outcome, const FirmwareFile& file);
 // "kind": "arrival": --watch saw a board appear.
 Json arrivalRecord(const ListedDevice& device, std::chrono::system_clock::time_point when);
 
-// "kind": "summary": what --watch did, at its end.
-Json summaryRecord(int done, int failed, int notUpdated);
+// "kind": "summary": what --all or --watch did to the boards it saw, at its end; `reason` why the
+// boards not updated were not, when one reason holds for them all.
+Json summaryRecord(const BoardTally& tally, const std::string& reason = {});
 
 // Writes `record` as one line to standard output.
 void writeRecord(Console& console, const Json& record);

@@ -2,6 +2,7 @@
 #include "DeviceMessages.h"
 #include "ExitCode.h"
 #include "JsonRecords.h"
+#include "ShownText.h"
 #include "bootloader/UsbHidDevice.h"
 
 namespace orvanta::cli {
@@ -12,30 +13,29 @@ namespace {
 // instead of "ready". The state shown, and the status bytes or why there are none.
 struct StatusLook {
     std::string state;
-    std::string detail;
+    std::string reply;  // "02 01 00 00 00 00 00 00"
+    std::string error;  // without a reply, why
     bool ready = false;
-};
 
-// "(the bootloader did not answer)"
-std::string inParentheses(std::string_view text) {
-    std::string framed = "(";
-    framed.append(text);
-    framed += ')';
-    return framed;
-}
+    // "status 02 01 ...", or "(the bootloader did not answer)"
+    std::string detail() const {
+        if (!reply.empty()) return "status " + reply;
+        return error.empty() ? std::string() : "(" + error + ")";
+    }
+};
 
 StatusLook lookAtStatus(const AttachedDevice& device) {
     UsbHidDevice bootloader;
     const DeviceLookup lookup = bootloader.openBootloader(Claim::Exclusive, device.path);
     if (lookup == DeviceLookup::Busy)
-        return {std::string(describeState(AttachedDevice::State::Busy)), {}, false};
-    if (lookup != DeviceLookup::Found) return {"not ready", inParentheses(describeLookup(lookup)), false};
+        return {std::string(describeState(AttachedDevice::State::Busy)), {}, {}, false};
+    if (lookup != DeviceLookup::Found) return {"not ready", {}, std::string(describeLookup(lookup)), false};
     bootloader.selectBlockingReads();
     const StatusReply reply = bootloader.ReadStatusInfo();
     const std::string state = reply.ready() ? "ready" : "not ready";
     if (reply.outcome == StatusReply::Outcome::Replied)
-        return {state, "status " + statusBytesText(reply), reply.ready()};
-    return {state, inParentheses(describeStatusFailure(reply)), false};
+        return {state, statusBytesText(reply), {}, reply.ready()};
+    return {state, {}, describeStatusFailure(reply), false};
 }
 
 }  // namespace
@@ -48,23 +48,18 @@ int runList(const CommandInputs& in) {
     }
     bool anyReady = false;
     for (const auto& device : in.devices) {
-        std::string state(describeState(device.state));
-        std::string detail;
-        bool ready = device.ready();
-        if (in.options.verbose && device.ready()) {
-            const StatusLook look = lookAtStatus(device);
-            state = look.state;
-            detail = look.detail;
-            ready = look.ready;
-        }
-        anyReady = anyReady || ready;
+        StatusLook look{std::string(describeState(device.state)), {}, {}, device.ready()};
+        if (in.options.verbose && device.ready()) look = lookAtStatus(device);
+        anyReady = anyReady || look.ready;
         if (console.json) {
-            writeRecord(console, deviceRecord(device, state));
+            writeRecord(console, deviceRecord(device, look.state, look.reply, look.error));
             continue;
         }
-        console.out << device.path << "  " << (device.serialNumber.empty() ? "-" : device.serialNumber)
-                    << "  \"" << device.productString << "\"  " << state << (detail.empty() ? "" : "  ")
-                    << detail << '\n';
+        const std::string detail = look.detail();
+        console.out << shown(device.path) << "  "
+                    << (device.serialNumber.empty() ? "-" : shown(device.serialNumber)) << "  \""
+                    << shown(device.productString) << "\"  " << look.state << (detail.empty() ? "" : "  ")
+                    << shown(detail) << '\n';
     }
     if (const int code = checkOutput(console.out, "the list", console); code != kExitOk) return code;
     return anyReady ? kExitOk : kExitNoBootloader;

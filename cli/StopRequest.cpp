@@ -6,10 +6,19 @@
 
 namespace orvanta::cli {
 
-int StopRequest::exitCode() const { return exitCodeForSignal(signal() != 0 ? signal() : SIGINT); }
+namespace {
+
+int latest(const StopRequest::Counters* counters) { return counters != nullptr ? counters->last.load() : 0; }
+
+}  // namespace
+
+int StopRequest::exitCode() const {
+    const int stopping = latest(counters_);
+    return exitCodeForSignal(stopping != 0 ? stopping : SIGINT);
+}
 
 const char* StopRequest::signalName() const {
-    switch (signal()) {
+    switch (latest(counters_)) {
         case SIGINT:
             return "Ctrl-C (SIGINT)";
         case SIGTERM:

@@ -15,6 +15,7 @@ public:
     // What the signal handler counts; lock-free, so that it may be changed from the handler.
     struct Counters {
         std::atomic<int> signal{0};    // the first signal's number
+        std::atomic<int> last{0};      // the latest signal's number
         std::atomic<int> requests{0};  // signals so far
         std::atomic<int> taken{1};     // signals the tool takes before the next one ends it
     };
@@ -29,6 +30,7 @@ public:
     static bool record(Counters& counters, int signal) {
         int none = 0;
         counters.signal.compare_exchange_strong(none, signal);
+        counters.last.store(signal);
         return counters.requests.fetch_add(1) + 1 >= counters.taken.load();
     }
 
@@ -51,9 +53,10 @@ public:
         return counters_ != nullptr ? StopCondition(counters_->requests, 1) : StopCondition();
     }
 
-    // 128 + the signal's number, as a shell shows it (130 for Ctrl-C).
+    // 128 + the number of the signal that stopped the work (the latest), as a shell shows it
+    // (130 for Ctrl-C).
     int exitCode() const;
-    // "Ctrl-C (SIGINT)", "SIGTERM", "SIGHUP".
+    // The same signal's name: "Ctrl-C (SIGINT)", "SIGTERM", "SIGHUP".
     const char* signalName() const;
 
 private:

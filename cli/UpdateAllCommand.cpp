@@ -1,11 +1,14 @@
 #include <map>
 
+#include "BoardTally.h"
 #include "Commands.h"
 #include "DeviceChoice.h"
 #include "DeviceMessages.h"
 #include "DeviceProgressBoard.h"
 #include "DiagnosticLines.h"
 #include "ExitCode.h"
+#include "JsonRecords.h"
+#include "ShownText.h"
 #include "UpdateJob.h"
 #include "UpdateRecords.h"
 #include "UpdateWorkers.h"
@@ -18,15 +21,26 @@ namespace {
 // Fewer ready bootloaders than --count asks for: nothing is sent, and what is attached is named.
 int tooFewReady(const std::vector<AttachedDevice>& devices, std::size_t ready, std::size_t wanted,
                 Console& console) {
-    console.err << "orvanta-flash: " << ready << " of the " << countText(wanted, "bootloader", "bootloaders")
-                << " that --count asks for " << (ready == 1 ? "is" : "are") << " ready; nothing was sent.\n";
+    const std::string why = std::to_string(ready) + " of the " +
+                            countText(wanted, "bootloader", "bootloaders") + " that --count asks for " +
+                            (ready == 1 ? "is" : "are") + " ready; nothing was sent";
+    console.err << "orvanta-flash: " << why << ".\n";
     if (devices.empty()) console.err << "  No device with the bootloader's USB IDs is attached.\n";
+    BoardTally tally;
     for (const auto& device : devices) {
-        console.err << "  " << device.path << "  "
-                    << (device.serialNumber.empty() ? "-" : device.serialNumber) << "  "
+        console.err << "  " << shown(device.path) << "  "
+                    << (device.serialNumber.empty() ? "-" : shown(device.serialNumber)) << "  "
                     << describeState(device.state) << '\n';
+        tally.add(device.path, notUpdated(device));
     }
+    if (console.json) writeRecord(console, summaryRecord(tally, why));
     return kExitNoBootloader;
+}
+
+BoardTally tallyOf(const std::vector<DeviceOutcome>& outcomes) {
+    BoardTally tally;
+    for (const auto& outcome : outcomes) tally.add(outcome.device.path, outcome);
+    return tally;
 }
 
 // 0 when every Orvanta bootloader among them is done; a device of another kind counts for nothing.
@@ -67,19 +81,29 @@ int runUpdateAll(const CommandInputs& in) {
         return tooFewReady(attached, readyPaths.size(), static_cast<std::size_t>(*in.options.count), console);
     }
     if (attached.empty()) return reportNoReadyBootloader(attached, console);
+
+    // Each record is kept as soon as its device's update ends: a kill or a power cut later loses
+    // none of the boards already done. Those nothing can reach end now.
+    UpdateRecords records(console, *in.firmware, in.log);
     std::map<std::string, DeviceOutcome> outcomes;
+    for (const auto& device : attached) {
+        if (device.ready()) continue;
+        records.add(outcomes.emplace(device.path, notUpdated(device, {}, console.now())).first->second);
+    }
     {
         DeviceProgressBoard board(console, readyPaths);
-        const UpdateJob job{*in.firmware, in.options.reset, console.pause, console.stop.work()};
+        const UpdateJob job = UpdateJob::of(*in.firmware, in.options.reset, console);
         // One worker per device: none waits for another, and one that fails stops no other.
         UpdateWorkers workers;
         std::size_t index = 0;
         for (const auto& device : attached) {
             if (!device.ready()) continue;
             UpdateObserver& observer = board.observer(index++);
-            workers.start([&job, &observer, &console, &in, device] {
-                return job.run(device, observer,
-                               deviceDiagnosticSink(in.options.verbose, console, device.path));
+            workers.start([&job, &observer, &console, &in, &records, device] {
+                DeviceOutcome outcome =
+                    job.run(device, observer, deviceDiagnosticSink(in.options.verbose, console, device.path));
+                records.add(outcome);
+                return outcome;
             });
         }
         workers.waitUntilIdle();
@@ -87,15 +111,13 @@ int runUpdateAll(const CommandInputs& in) {
             outcomes.emplace(outcome.device.path, std::move(outcome));
     }
 
-    // Every device attached gets its line and its record, in hidapi's order.
-    UpdateRecords records(console, *in.firmware, in.log);
+    // Every device attached gets its line, in hidapi's order.
     std::vector<DeviceOutcome> all;
     for (const auto& device : attached) {
-        const auto found = outcomes.find(device.path);
-        all.push_back(found != outcomes.end() ? found->second : notUpdated(device));
-        console.lines() << device.path << ": " << all.back().text() << '\n' << std::flush;
-        records.add(all.back());
+        all.push_back(outcomes.at(device.path));
+        console.lines() << shown(device.path) << ": " << shown(all.back().text()) << '\n' << std::flush;
     }
+    if (console.json) writeRecord(console, summaryRecord(tallyOf(all)));
     if (readyPaths.empty()) return records.exitCode(reportNoReadyBootloader(attached, console));
     return records.exitCode(exitCodeFor(all, console));
 }

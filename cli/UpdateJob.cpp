@@ -27,7 +27,9 @@ DeviceOutcome UpdateJob::run(const AttachedDevice& device, UpdateObserver& obser
                              DiagnosticSink sink) const {
     DeviceOutcome outcome;
     outcome.device = device;
-    outcome.started = DeviceOutcome::Clock::now();
+    const auto now = [this] { return wallClock ? wallClock() : DeviceOutcome::Clock::now(); };
+    outcome.started = now();
+    const auto began = std::chrono::steady_clock::now();
     {
         UsbHidDevice bootloader(std::move(sink));
         UpdateSettings settings;
@@ -46,7 +48,9 @@ DeviceOutcome UpdateJob::run(const AttachedDevice& device, UpdateObserver& obser
     outcome.kind = outcome.resetFailed ? DeviceOutcome::Kind::Failed : kindOf(outcome.update);
     if (outcome.kind == DeviceOutcome::Kind::NotUpdated)
         outcome.whyNotUpdated = reasonNotUpdated(outcome.update.lookup);
-    outcome.finished = DeviceOutcome::Clock::now();
+    outcome.took =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
+    outcome.finished = now();
     return outcome;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Console.h"
 #include "DeviceOutcome.h"
 #include "FirmwareFile.h"
 #include "bootloader/Pause.h"
@@ -15,6 +16,12 @@ struct UpdateJob {
     bool resetAfter = false;
     Pause pause = {};
     StopCondition stop = {};
+    WallClock wallClock = {};  // empty: the system's
+
+    // The job of a command: the console's pause, stop and clock.
+    static UpdateJob of(const FirmwareFile& file, bool resetAfter, const Console& console) {
+        return {file, resetAfter, console.pause, console.stop.work(), console.wallClock};
+    }
 
     // Updates `device`. Its handle and its lock are given up before this returns, so that the
     // device may be taken again at once.

@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -25,27 +27,67 @@ std::string userName() {
     return std::to_string(::geteuid());
 }
 
-}  // namespace
-
-UpdateLog::Opening UpdateLog::open(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0) return {nullptr, systemReason(errno)};
-    return {std::unique_ptr<UpdateLog>(new UpdateLog(fd, path)), {}};
+const char* pipeKind(mode_t mode) {
+    if (S_ISFIFO(mode)) return "it is a FIFO";
+    if (S_ISSOCK(mode)) return "it is a socket";
+    return nullptr;
 }
 
-UpdateLog::UpdateLog(int fd, std::string path)
-    : fd_(fd), path_(std::move(path)), host_(hostName()), user_(userName()) {}
+// The log's file, open for appending; -1 with the reason in `error`.
+int openForAppending(const std::string& path, std::string& error) {
+    // O_NONBLOCK: a FIFO without a reader fails at once instead of holding the tool in open().
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+    if (fd < 0) {
+        const int opening = errno;
+        struct stat status {};
+        const char* kind = ::lstat(path.c_str(), &status) == 0 ? pipeKind(status.st_mode) : nullptr;
+        error = kind != nullptr ? std::string(kind) + ", not a file" : systemReason(opening);
+        return -1;
+    }
+    struct stat status {};
+    if (::fstat(fd, &status) == 0) {
+        if (const char* kind = pipeKind(status.st_mode); kind != nullptr) {
+            ::close(fd);
+            error = std::string(kind) + ", not a file";
+            return -1;
+        }
+    }
+    // Writes to a device (/dev/full, a terminal) wait as usual.
+    if (const int flags = ::fcntl(fd, F_GETFL); flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
 
-UpdateLog::~UpdateLog() { ::close(fd_); }
+// Whether a regular file ends in the middle of a line: a record cut short by a full disk or a crash.
+bool endsInCutLine(int fd) {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size == 0) return false;
+    char last = '\n';
+    return ::pread(fd, &last, 1, status.st_size - 1) == 1 && last != '\n';
+}
 
-bool UpdateLog::append(Json record, std::string& error) {
-    record["host"] = host_;
-    record["user"] = user_;
-    record["tool_version"] = kVersion;
-    const std::string line = jsonLine(record);
+// Held while a record is written, so that no other writer of this tool appends between the look
+// at the last byte and the record. Writers that take no lock still get whole lines from O_APPEND.
+class AppendLock {
+public:
+    explicit AppendLock(int fd) : fd_(fd) {
+        while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+    ~AppendLock() { ::flock(fd_, LOCK_UN); }
+    AppendLock(const AppendLock&) = delete;
+    AppendLock& operator=(const AppendLock&) = delete;
+
+private:
+    int fd_;
+};
+
+bool writeRecordLine(int fd, const std::string& record, std::string& error) {
+    AppendLock lock(fd);
+    const std::string line = endsInCutLine(fd) ? '\n' + record : record;
     ssize_t wrote;
     do {
-        wrote = ::write(fd_, line.data(), line.size());
+        wrote = ::write(fd, line.data(), line.size());
     } while (wrote < 0 && errno == EINTR);
     if (wrote < 0) {
         error = systemReason(errno);
@@ -57,11 +99,34 @@ bool UpdateLog::append(Json record, std::string& error) {
                 " bytes were written";
         return false;
     }
-    if (::fdatasync(fd_) != 0 && errno != EINVAL && errno != EROFS) {
+    if (::fdatasync(fd) != 0 && errno != EINVAL && errno != EROFS) {
         error = systemReason(errno);
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+UpdateLog::Opening UpdateLog::open(const std::string& path) {
+    std::string error;
+    const int fd = openForAppending(path, error);
+    if (fd < 0) return {nullptr, error};
+    ::close(fd);
+    return {std::unique_ptr<UpdateLog>(new UpdateLog(path)), {}};
+}
+
+UpdateLog::UpdateLog(std::string path) : path_(std::move(path)), host_(hostName()), user_(userName()) {}
+
+bool UpdateLog::append(Json record, std::string& error) const {
+    record["host"] = host_;
+    record["user"] = user_;
+    record["tool_version"] = kVersion;
+    const int fd = openForAppending(path_, error);
+    if (fd < 0) return false;
+    const bool written = writeRecordLine(fd, jsonLine(record), error);
+    ::close(fd);
+    return written;
 }
 
 }  // namespace orvanta::cli

@@ -2,6 +2,7 @@
 
 #include "ExitCode.h"
 #include "JsonRecords.h"
+#include "ShownText.h"
 
 namespace orvanta::cli {
 
@@ -14,9 +15,9 @@ void UpdateRecords::add(const DeviceOutcome& outcome) {
     recordMissing_ = true;
     const std::string& serial = outcome.device.serialNumber;
     std::lock_guard guard(console_.lock);
-    console_.err << "orvanta-flash: the record of " << outcome.device.path << " (serial number "
-                 << (serial.empty() ? "-" : serial) << ", " << outcome.text() << ") could not be written to "
-                 << log_->path() << ": " << error << '\n'
+    console_.err << "orvanta-flash: the record of " << shown(outcome.device.path) << " (serial number "
+                 << (serial.empty() ? "-" : shown(serial)) << ", " << shown(outcome.text())
+                 << ") could not be written to " << shown(log_->path()) << ": " << error << '\n'
                  << std::flush;
 }
 

@@ -1,12 +1,15 @@
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <list>
 
+#include "BoardTally.h"
 #include "Commands.h"
 #include "DeviceTracker.h"
 #include "DiagnosticLines.h"
 #include "ExitCode.h"
 #include "JsonRecords.h"
+#include "ShownText.h"
 #include "UpdateJob.h"
 #include "UpdateRecords.h"
 #include "UpdateWorkers.h"
@@ -49,25 +52,17 @@ private:
     Console& console_;
 };
 
-// What happened to the boards that appeared: the exit code is 0 only when every one is done.
-struct Tally {
-    int done = 0;
-    int failed = 0;
-    int notUpdated = 0;
-
-    std::string text() const {
-        return std::to_string(done) + " done, " + std::to_string(failed) + " failed, " +
-               std::to_string(notUpdated) + " not updated";
-    }
-    bool allDone() const { return failed == 0 && notUpdated == 0; }
-};
+// Boards are told apart by serial number, or by path where they have none.
+std::string boardOf(const std::string& path, const std::string& serialNumber) {
+    return serialNumber.empty() ? "path " + path : "serial " + serialNumber;
+}
 
 class Watch {
 public:
     explicit Watch(const CommandInputs& in)
         : in_(in),
           console_(in.console),
-          job_{*in.firmware, in.options.reset, in.console.pause, in.console.stop.work()},
+          job_(UpdateJob::of(*in.firmware, in.options.reset, in.console)),
           records_(in.console, *in.firmware, in.log) {}
 
     int run() {
@@ -92,26 +87,44 @@ public:
                 endUnupdated(arrival, "the watch ended");
             }
         }
-        console_.lines() << tally_.text() << '\n' << std::flush;
-        if (console_.json)
-            writeRecord(console_, summaryRecord(tally_.done, tally_.failed, tally_.notUpdated));
-        return records_.exitCode(tally_.allDone() ? kExitOk : kExitDeviceFailed);
+        const bool logFailed = records_.logFailed();
+        console_.lines() << tally_.text()
+                         << (logFailed ? "; no board was begun once a record could not be written to " +
+                                             shown(in_.log->path())
+                                       : std::string())
+                         << '\n'
+                         << std::flush;
+        if (console_.json) writeRecord(console_, summaryRecord(tally_, logFailed ? kLogCannotBeWritten : ""));
+        return exitCode();
     }
 
 private:
+    // A second signal stopped the updates; else SIGHUP says that the watch did not end as asked;
+    // else the summary's: 0 only when every board's last update was done.
+    int exitCode() const {
+        const StopRequest& stop = console_.stop;
+        if (stop.requests() >= 2 || stop.signal() == SIGHUP) return stop.exitCode();
+        if (records_.logFailed()) return kExitOutputFailed;
+        return tally_.allDone() ? kExitOk : kExitDeviceFailed;
+    }
+
+    void count(const DeviceOutcome& outcome) {
+        tally_.add(boardOf(outcome.device.path, outcome.device.serialNumber), outcome);
+    }
+
     void say(const std::string& path, const std::string& what) {
         std::lock_guard guard(console_.lock);
-        console_.lines() << path << ": " << what << '\n' << std::flush;
+        console_.lines() << shown(path) << ": " << shown(what) << '\n' << std::flush;
     }
 
     // An appearance that ends before its board was tried, or while it waited (`how`: unplugged,
     // or the watch ended): counted, said and recorded as not updated.
     void endUnupdated(const Arrival& arrival, const std::string& how) {
-        ++tally_.notUpdated;
         const bool waited = arrival.state != AttachedDevice::State::Ready;
         const std::string why = waited ? std::string(describeState(arrival.state)) : how;
         const DeviceOutcome outcome =
-            notUpdated({arrival.path, arrival.serialNumber, {}, arrival.state}, why);
+            notUpdated({arrival.path, arrival.serialNumber, {}, arrival.state}, why, console_.now());
+        count(outcome);
         say(arrival.path, waited ? outcome.text() + " (" + how + ")" : outcome.text());
         records_.add(outcome);
     }
@@ -130,41 +143,33 @@ private:
         arrival.nextTry = poll + kPollsBetweenTries;
     }
 
+    void retry(Arrival& arrival, DeviceLookup lookup) {
+        if (lookup == DeviceLookup::NotFound) {
+            arrival.phase = Arrival::Phase::Due;
+            return;
+        }
+        wait(arrival,
+             lookup == DeviceLookup::Busy ? AttachedDevice::State::Busy : AttachedDevice::State::NoAccess,
+             lastPoll_);
+    }
+
     // Takes in what the updates that ended came to.
     void settle(std::vector<DeviceOutcome> outcomes) {
         for (const DeviceOutcome& outcome : outcomes) {
             Arrival* arrival = updating(outcome.device.path);
             if (arrival == nullptr) continue;
-            if (outcome.kind == DeviceOutcome::Kind::NotUpdated && !arrival->departed) {
-                // Nothing reached it: busy meanwhile, say, or gone for a moment. It is tried again.
-                if (outcome.update.lookup == DeviceLookup::NotBootloader) {
-                    arrival->phase = Arrival::Phase::Ended;
-                    say(arrival->path, outcome.text());
-                    records_.add(outcome);
-                } else if (outcome.update.lookup == DeviceLookup::NotFound) {
-                    arrival->phase = Arrival::Phase::Due;
-                } else {
-                    wait(*arrival,
-                         outcome.update.lookup == DeviceLookup::Busy ? AttachedDevice::State::Busy
-                                                                     : AttachedDevice::State::NoAccess,
-                         lastPoll_);
+            const bool otherDevice = outcome.update.lookup == DeviceLookup::NotBootloader;
+            if (outcome.kind == DeviceOutcome::Kind::NotUpdated) {
+                if (!arrival->departed && !otherDevice) {
+                    // Nothing reached it: busy meanwhile, say, or gone for a moment. It is tried again.
+                    retry(*arrival, outcome.update.lookup);
+                    continue;
                 }
-                continue;
+                records_.add(outcome);  // its appearance ends with nothing sent
             }
-            switch (outcome.kind) {
-                case DeviceOutcome::Kind::Done:
-                    ++tally_.done;
-                    break;
-                case DeviceOutcome::Kind::Failed:
-                case DeviceOutcome::Kind::Stopped:
-                    ++tally_.failed;
-                    break;
-                case DeviceOutcome::Kind::NotUpdated:
-                    ++tally_.notUpdated;
-                    break;
-            }
-            say(arrival->path, outcome.text() + " (" + tally_.text() + ")");
-            records_.add(outcome);
+            // The record of an update that reached the board was kept when it ended.
+            count(outcome);
+            say(arrival->path, otherDevice ? outcome.text() : outcome.text() + " (" + tally_.text() + ")");
             arrival->phase = Arrival::Phase::Ended;
             if (arrival->departed) arrivals_.remove_if([arrival](const Arrival& a) { return &a == arrival; });
         }
@@ -210,6 +215,11 @@ private:
             const bool due = arrival.phase == Arrival::Phase::Due ||
                              (arrival.phase == Arrival::Phase::Waiting && arrival.nextTry <= poll);
             if (!due || updating(arrival.path) != nullptr) continue;
+            if (records_.logFailed()) {
+                // Its record could be lost too: no new board is begun.
+                endNotBegun(arrival, kLogCannotBeWritten);
+                continue;
+            }
             switch (const auto state = probeDevice(arrival.path)) {
                 case AttachedDevice::State::Ready:
                     start(arrival);
@@ -218,15 +228,22 @@ private:
                 case AttachedDevice::State::Busy:
                     wait(arrival, state, poll);
                     break;
-                case AttachedDevice::State::NotBootloader: {
-                    arrival.phase = Arrival::Phase::Ended;
-                    const DeviceOutcome outcome = notUpdated({arrival.path, arrival.serialNumber, {}, state});
-                    say(arrival.path, outcome.text());
-                    records_.add(outcome);
+                case AttachedDevice::State::NotBootloader:
+                    arrival.state = state;
+                    endNotBegun(arrival, {});
                     break;
-                }
             }
         }
+    }
+
+    // An appearance whose board is not to be updated: `why`, or else its state, says why.
+    void endNotBegun(Arrival& arrival, const std::string& why) {
+        arrival.phase = Arrival::Phase::Ended;
+        const DeviceOutcome outcome =
+            notUpdated({arrival.path, arrival.serialNumber, {}, arrival.state}, why, console_.now());
+        count(outcome);
+        say(arrival.path, outcome.text());
+        records_.add(outcome);
     }
 
     void start(Arrival& arrival) {
@@ -235,7 +252,11 @@ private:
         const AttachedDevice device{arrival.path, arrival.serialNumber, {}, AttachedDevice::State::Ready};
         workers_.start([this, device] {
             StepFlush flush(console_);
-            return job_.run(device, flush, deviceDiagnosticSink(in_.options.verbose, console_, device.path));
+            DeviceOutcome outcome =
+                job_.run(device, flush, deviceDiagnosticSink(in_.options.verbose, console_, device.path));
+            // Kept at once, unless nothing reached the board and it is tried again.
+            if (outcome.kind != DeviceOutcome::Kind::NotUpdated) records_.add(outcome);
+            return outcome;
         });
     }
 
@@ -244,7 +265,7 @@ private:
     const UpdateJob job_;
     DeviceTracker tracker_;
     std::list<Arrival> arrivals_;
-    Tally tally_;
+    BoardTally tally_;
     UpdateRecords records_;
     long lastPoll_ = 0;
     UpdateWorkers workers_;  // last: its threads end before what they use goes

@@ -685,5 +685,9 @@
         <source>the bootloader went away: %1</source>
         <translation>der Bootloader ist verschwunden: %1</translation>
     </message>
+    <message>
+        <source>the bootloader went away in the pause after the last block, so the last blocks may not be written</source>
+        <translation>der Bootloader ist in der Pause nach dem letzten Block verschwunden, daher sind die letzten Blöcke vielleicht nicht geschrieben</translation>
+    </message>
 </context>
 </TS>

@@ -224,11 +224,15 @@ TEST_F(JsonOutputTest, AllAndWatchGiveAnObjectForEveryDevice) {
     sim::attach({.productString = L"Other Thing"});
     auto run = runTool({kDemo, "--all", "--json"}, terminal());
     EXPECT_EQ(run.code, kExitOk);
-    auto updates = objects(run.out);
-    ASSERT_EQ(updates.size(), 2u);
-    EXPECT_EQ(updates[0]["outcome"], "done");
-    EXPECT_EQ(updates[1]["outcome"], "not updated");
-    EXPECT_EQ(updates[1]["reason"], "not an Orvanta bootloader");
+    // Each record as its device's update ends: the one nothing can reach at once.
+    auto all = objects(run.out);
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[0]["outcome"], "not updated");
+    EXPECT_EQ(all[0]["reason"], "not an Orvanta bootloader");
+    EXPECT_EQ(all[1]["outcome"], "done");
+    EXPECT_EQ(all[1]["serial"], "A");
+    EXPECT_EQ(all[2],
+              json::parse(R"({"schema": 1, "kind": "summary", "done": 1, "failed": 0, "not_updated": 0})"));
     EXPECT_EQ(run.err.find("\033["), std::string::npos);  // the board too is line by line
     EXPECT_NE(run.err.find(sim::path(0) + ": done\n"), std::string::npos) << run.err;
 

@@ -398,8 +398,9 @@ TEST_F(MultiDeviceTest, WatchUpdatesEachBootloaderAsItAppears) {
     for (std::size_t i = 0; i < 3; ++i)
         EXPECT_EQ(sim::device(i).flash[0x2BFF], static_cast<std::uint8_t>(1023 * 37 + 11));
     EXPECT_NE(run.out.find(sim::path(0) + ": updating\n"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find(" (4 done, 0 failed, 0 not updated)\n"), std::string::npos) << run.out;
-    EXPECT_TRUE(run.out.ends_with("\n4 done, 0 failed, 0 not updated\n")) << run.out;
+    // The board replugged and updated again is one board.
+    EXPECT_NE(run.out.find(" (3 done, 0 failed, 0 not updated)\n"), std::string::npos) << run.out;
+    EXPECT_TRUE(run.out.ends_with("\n3 done, 0 failed, 0 not updated\n")) << run.out;
     EXPECT_EQ(stopCounters.taken.load(), 2);
 }
 
@@ -426,7 +427,7 @@ TEST_F(MultiDeviceTest, WatchFinishesUpdatesInProgressOnTheFirstSignal) {
         if (writes == 6) signal(SIGTERM);
     });
     run = runTool({kDemo, "--watch"});
-    EXPECT_EQ(run.code, kExitDeviceFailed);
+    EXPECT_EQ(run.code, 128 + SIGTERM);
     EXPECT_LT(blocksWritten(0), kDemoBlocks);
     EXPECT_NE(run.out.find("stopped at writing"), std::string::npos) << run.out;
     EXPECT_TRUE(run.out.ends_with("\n0 done, 1 failed, 0 not updated\n")) << run.out;
@@ -442,10 +443,14 @@ TEST_F(MultiDeviceTest, WatchTakesAgainABoardRepluggedInAPause) {
         const char* summary;
         int code;
     };
+    // Either way the first update failed, and the second was done: one board, done.
     const std::vector<Case> cases = {
         {"after the erase", 1, ": failed at writing: the block at 0x2800 could not be sent",
-         "1 done, 1 failed, 0 not updated", kExitDeviceFailed},
-        {"after the last block", 2, ": done (1 done", "2 done, 0 failed, 0 not updated", kExitOk},
+         "1 done, 0 failed, 0 not updated", kExitOk},
+        {"after the last block", 2,
+         ": failed at the end: the bootloader went away in the pause after the last block, so the last "
+         "blocks may not be written",
+         "1 done, 0 failed, 0 not updated", kExitOk},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -47,8 +47,9 @@ TEST_F(UpdateLogTest, EveryAttemptIsRecorded) {
 
     const auto lines = logLines(log);
     ASSERT_EQ(lines.size(), 4u);
+    // --all keeps the records of the boards nothing can reach first, then each as it is done.
     const std::vector<std::pair<std::string, std::string>> expected = {
-        {"GOOD", "done"}, {"HELD", "not updated"}, {"LOCKED OUT", "not updated"}, {"GOOD", "done"}};
+        {"HELD", "not updated"}, {"LOCKED OUT", "not updated"}, {"GOOD", "done"}, {"GOOD", "done"}};
     for (std::size_t i = 0; i < lines.size(); ++i) {
         SCOPED_TRACE(i);
         ASSERT_FALSE(lines[i].is_discarded());
@@ -60,8 +61,8 @@ TEST_F(UpdateLogTest, EveryAttemptIsRecorded) {
         EXPECT_FALSE(lines[i]["user"].get<std::string>().empty());
         EXPECT_EQ(lines[i]["tool_version"].get<std::string>().find('.'), 1u);
     }
-    EXPECT_EQ(lines[1]["reason"], "busy");
-    EXPECT_EQ(lines[2]["reason"], "no access rights");
+    EXPECT_EQ(lines[0]["reason"], "busy");
+    EXPECT_EQ(lines[1]["reason"], "no access rights");
     struct stat status {};
     ASSERT_EQ(::stat(log.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0644u);

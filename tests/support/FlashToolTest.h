@@ -27,6 +27,7 @@ protected:
         cli::Console console{out, err, terminal,
                              [this](std::chrono::milliseconds duration) { recordPause(duration); },
                              cli::StopRequest(stopCounters)};
+        console.wallClock = wallClock;
         const int code = cli::runFlashTool(args, console);
         return {code, out.str(), err.str()};
     }
@@ -37,6 +38,7 @@ protected:
     void signal(int number) { cli::StopRequest::record(stopCounters, number); }
     void forgetSignals() {
         stopCounters.signal = 0;
+        stopCounters.last = 0;
         stopCounters.requests = 0;
         stopCounters.taken = 1;
     }
@@ -52,6 +54,8 @@ protected:
     }
 
     cli::StopRequest::Counters stopCounters;
+    // The time of day the tool sees; empty: the system's. Called from the update's workers too.
+    cli::WallClock wallClock;
     // Called after each pause is recorded, on the thread that pauses; set before the tool runs.
     std::function<void(std::chrono::milliseconds)> onPause;
 
