@@ -4,10 +4,15 @@
 #            and checks it.
 # make bench: builds optimised with the benchmarks, and runs them.
 # make package: builds the release and the Debian package, build/release/orvanta-updater_*.deb.
+# make install: builds the release and installs it (as root), where the package puts its files.
+# make fuzz: fuzzes the HEX reader for FUZZ_SECONDS with the system's clang.
+# Each target installs the Debian packages it needs first.
 
 BUILD ?= build
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 20
+# A test without a time limit of its own fails after this many seconds, instead of holding CI.
+TEST_TIMEOUT ?= 300
 
 # The clang the system has, for the fuzzer: clang++, or the newest clang++-N.
 CLANGXX ?= $(shell command -v clang++ 2>/dev/null || ls /usr/bin/clang++-[0-9]* 2>/dev/null | sort -V | tail -n 1)
@@ -33,7 +38,7 @@ test:
 	cmake -S . -B $(BUILD)/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DORVANTA_SANITIZE=address -DORVANTA_WERROR=ON
 	cmake --build $(BUILD)/test -j $(JOBS)
-	cd $(BUILD)/test && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD)/test && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout $(TEST_TIMEOUT)
 	$(MAKE) --no-print-directory test-threads
 	$(MAKE) --no-print-directory fuzz
 	$(MAKE) --no-print-directory check-package
@@ -44,7 +49,8 @@ test-threads:
 	cmake -S . -B $(BUILD)/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DORVANTA_SANITIZE=thread -DORVANTA_WERROR=ON -DORVANTA_BUILD_APP=OFF
 	cmake --build $(BUILD)/tsan -j $(JOBS) --target cli_tests bootloader_tests
-	cd $(BUILD)/tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) -L '^(cli|bootloader)_tests$$'
+	cd $(BUILD)/tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) --timeout $(TEST_TIMEOUT) \
+	  -L '^(cli|bootloader)_tests$$'
 
 # Every C++ file as .clang-format lays it out.
 format-check:
@@ -52,7 +58,7 @@ format-check:
 	scripts/check-format
 
 fuzz:
-	@scripts/install-deps test
+	@scripts/install-deps fuzz
 	cmake -S . -B $(BUILD)/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_CXX_COMPILER=$(CLANGXX) -DORVANTA_FUZZ_ONLY=ON -DORVANTA_WERROR=ON
 	cmake --build $(BUILD)/fuzz -j $(JOBS)
@@ -69,10 +75,13 @@ bench:
 install: build
 	cmake --install $(BUILD)/release
 
-package: build
+package:
+	@scripts/install-deps package
+	$(MAKE) --no-print-directory build
 	cd $(BUILD)/release && cpack -G DEB
 
 check-package: package
+	@scripts/install-deps test
 	scripts/check-package $(BUILD)/release
 
 clean:

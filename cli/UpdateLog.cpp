@@ -36,8 +36,10 @@ const char* pipeKind(mode_t mode) {
 // The log's file, open for appending; -1 with the reason in `error`.
 int openForAppending(const std::string& path, std::string& error) {
     // O_NONBLOCK: a FIFO without a reader fails at once instead of holding the tool in open().
-    const int fd =
-        ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+    // Read access too, to look at the last byte; a log that may only be written is written blind.
+    constexpr int kFlags = O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    int fd = ::open(path.c_str(), O_RDWR | kFlags, 0644);
+    if (fd < 0 && errno == EACCES) fd = ::open(path.c_str(), O_WRONLY | kFlags, 0644);
     if (fd < 0) {
         const int opening = errno;
         struct stat status {};

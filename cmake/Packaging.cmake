@@ -19,11 +19,18 @@ endif()
 install(FILES resources/orvanta-flash.bash-completion DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
         RENAME orvanta-flash)
 
-# The production-line station: a systemd unit, not enabled, and its settings, a conffile.
+# The production-line station: a systemd unit, not enabled; its settings, which the unit reads
+# from wherever this install puts them (a conffile); its own user; and the rotation of its log.
 set(ORVANTA_SYSTEMD_UNIT_DIR "lib/systemd/system" CACHE STRING "Where the station's systemd unit goes")
+set(ORVANTA_SYSUSERS_DIR "lib/sysusers.d" CACHE STRING "Where the station's user is declared")
+set(ORVANTA_STATION_SETTINGS ${CMAKE_INSTALL_FULL_SYSCONFDIR}/default/orvanta-station)
 configure_file(resources/station/orvanta-station.service ${ORVANTA_GENERATED}/orvanta-station.service @ONLY)
 install(FILES ${ORVANTA_GENERATED}/orvanta-station.service DESTINATION ${ORVANTA_SYSTEMD_UNIT_DIR})
 install(FILES resources/station/orvanta-station.default DESTINATION ${CMAKE_INSTALL_FULL_SYSCONFDIR}/default
+        RENAME orvanta-station)
+install(FILES resources/station/orvanta-station.sysusers DESTINATION ${ORVANTA_SYSUSERS_DIR}
+        RENAME orvanta-station.conf)
+install(FILES resources/station/orvanta-station.logrotate DESTINATION ${CMAKE_INSTALL_FULL_SYSCONFDIR}/logrotate.d
         RENAME orvanta-station)
 
 # Manual pages and the changelog, compressed without time stamps, as Debian wants them.

@@ -162,6 +162,38 @@ TEST_F(UpdateSequenceTest, FailuresStopWithoutDoneAndSayWhere) {
     resetSimulator();
 }
 
+// The pause after the last block is the bootloader's time to finish its flash: a board that is
+// gone at its end may lack its last blocks, even when it is plugged in again meanwhile.
+TEST_F(UpdateSequenceTest, ABoardGoneInTheFinalPauseIsNotDone) {
+    for (const bool pluggedBackIn : {false, true}) {
+        SCOPED_TRACE(pluggedBackIn ? "plugged in again" : "gone");
+        resetSimulator();
+        observer = {};
+        sim::attach();
+        test::fillFirmware(firmware, 0x4000);
+        UpdateSettings settings;
+        int pauseCount = 0;
+        settings.pause = [&](std::chrono::milliseconds) {
+            if (++pauseCount != 2) return;
+            sim::unplug(0);
+            if (pluggedBackIn) sim::plugBackIn(0);
+        };
+        UsbHidDevice device(captureSink());
+        const auto result = runUpdate(device, firmware, observer, settings);
+        EXPECT_EQ(result.outcome, UpdateResult::Outcome::DeviceFailed);
+        EXPECT_EQ(result.step, UpdateStep::Done);
+        EXPECT_EQ(result.reason,
+                  "the bootloader went away in the pause after the last block, so the last blocks may not be "
+                  "written");
+        EXPECT_TRUE(result.firmwareErased);
+        EXPECT_EQ(result.blocksSent, 110u);
+        EXPECT_EQ(observer.statuses.back(), "Writing new Firmware to Orvanta ...");
+        // Nothing was sent to find out.
+        EXPECT_EQ(sim::device().writes, 2 + 110);
+    }
+    resetSimulator();
+}
+
 TEST_F(UpdateSequenceTest, RefusesAnImageWithNothingToWrite) {
     sim::attach();
     for (std::int32_t top : {0, 0x100, 0x2800}) {

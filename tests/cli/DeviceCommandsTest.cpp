@@ -129,6 +129,23 @@ TEST_F(DeviceCommandsTest, FailuresAndTheirExitCodes) {
     resetSimulator();
 }
 
+TEST_F(DeviceCommandsTest, ABoardGoneInTheFinalPauseHasFailed) {
+    sim::attach();
+    int pauseCount = 0;
+    onPause = [&pauseCount](std::chrono::milliseconds) {
+        if (++pauseCount == 2) sim::unplug(0);
+    };
+    const auto run = runTool({kDemo});
+    EXPECT_EQ(run.code, kExitDeviceFailed);
+    EXPECT_NE(
+        run.err.find("orvanta-flash: update failed at the end: the bootloader went away in the pause after "
+                     "the last block, so the last blocks may not be written. The Orvanta holds an "
+                     "incomplete firmware: run the update again.\n"),
+        std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.out.find("Update done"), std::string::npos);
+}
+
 TEST_F(DeviceCommandsTest, CtrlCStopsBetweenBlocks) {
     sim::attach();
     sim::onWrite([this](long writes) {

@@ -5,11 +5,14 @@
 #include <csignal>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 
 #include "bootloader/DeviceLock.h"
 #include "cli/ExitCode.h"
+#include "cli/JsonRecords.h"
 #include "tests/sim/SimulatedBootloader.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/FlashToolTest.h"
 #include "tests/support/HexText.h"
 #include "tests/support/TempFile.h"
@@ -135,6 +138,131 @@ TEST_F(JsonOutputTest, StatusGivesAStatusObject) {
     EXPECT_EQ(status[0]["error"], "the bootloader did not answer");
 }
 
+TEST_F(JsonOutputTest, StatusAndResetSayTheirOutcomeHoweverItEnds) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::vector<sim::DeviceConfig> devices;
+        int code;
+        json expected;  // with "path": true for the first device's path
+    };
+    const std::vector<Case> cases = {
+        {"status, no device",
+         {"--status"},
+         {},
+         kExitNoBootloader,
+         {{"kind", "status"},
+          {"path", nullptr},
+          {"serial", nullptr},
+          {"reply", nullptr},
+          {"ready", false},
+          {"error", "no bootloader found"}}},
+        {"status, no access rights",
+         {"--status"},
+         {{.refusesOpen = true}},
+         kExitNoBootloader,
+         {{"kind", "status"},
+          {"path", true},
+          {"serial", nullptr},
+          {"reply", nullptr},
+          {"ready", false},
+          {"error", "the bootloader cannot be opened: no access rights"}}},
+        {"status, no such serial number",
+         {"--status", "--device", "NOPE"},
+         {{}},
+         kExitNoBootloader,
+         {{"kind", "status"},
+          {"path", nullptr},
+          {"serial", nullptr},
+          {"reply", nullptr},
+          {"ready", false},
+          {"error", "no bootloader matches \"NOPE\""}}},
+        {"reset sent",
+         {"--reset"},
+         {{.serialNumber = L"R1"}},
+         kExitOk,
+         {{"kind", "reset"}, {"path", true}, {"serial", "R1"}, {"sent", true}}},
+        {"reset, no device",
+         {"--reset"},
+         {},
+         kExitNoBootloader,
+         {{"kind", "reset"},
+          {"path", nullptr},
+          {"serial", nullptr},
+          {"sent", false},
+          {"error", "no bootloader found"}}},
+        {"reset refused",
+         {"--reset"},
+         {{.failsWriteNumber = 1}},
+         kExitDeviceFailed,
+         {{"kind", "reset"},
+          {"path", true},
+          {"serial", nullptr},
+          {"sent", false},
+          {"error", "the reset command could not be sent: Broken pipe"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetSimulator();
+        for (const auto& device : c.devices) sim::attach(device);
+        std::vector<std::string> args = c.args;
+        args.push_back("--json");
+        const auto run = runTool(args);
+        EXPECT_EQ(run.code, c.code) << run.err;
+        const auto printed = objects(run.out);
+        ASSERT_EQ(printed.size(), 1u) << run.out;
+        json expected = c.expected;
+        if (expected["path"] == true) expected["path"] = sim::path(0);
+        expected["schema"] = 1;
+        EXPECT_EQ(printed[0], expected);
+    }
+}
+
+TEST_F(JsonOutputTest, ListVerboseKeepsTheReplyOrItsReason) {
+    sim::attach({.serialNumber = L"OK"});
+    sim::attach({.serialNumber = L"MUTE", .answersStatus = false});
+    const auto run = runTool({"--list", "--verbose", "--json"});
+    EXPECT_EQ(run.code, kExitOk);
+    const auto devices = objects(run.out);
+    ASSERT_EQ(devices.size(), 2u);
+    EXPECT_EQ(devices[0]["state"], "ready");
+    EXPECT_EQ(devices[0]["reply"], "02 01 00 00 00 00 00 00");
+    EXPECT_FALSE(devices[0].contains("error"));
+    EXPECT_EQ(devices[1]["state"], "not ready");
+    EXPECT_FALSE(devices[1].contains("reply"));
+    EXPECT_EQ(devices[1]["error"], "the bootloader did not answer");
+}
+
+TEST_F(JsonOutputTest, TooFewForCountGivesASummary) {
+    sim::attach();
+    sim::attach({.refusesOpen = true});
+    const auto run = runTool({kDemo, "--all", "--count", "3", "--wait=0", "--json"});
+    EXPECT_EQ(run.code, kExitNoBootloader);
+    const auto printed = objects(run.out);
+    ASSERT_EQ(printed.size(), 1u) << run.out;
+    EXPECT_EQ(printed[0], json::parse(R"({"schema": 1, "kind": "summary", "done": 0, "failed": 0,
+        "not_updated": 2, "reason": "1 of the 3 bootloaders that --count asks for is ready; nothing was sent"})"));
+    EXPECT_EQ(sim::device(0).erases, 0);
+}
+
+// The time of day steps back an hour during the update (NTP, say): the record keeps both times as
+// the clock gave them, and its duration from a steady clock.
+TEST_F(JsonOutputTest, AClockStepNeverMakesADurationNegative) {
+    sim::attach();
+    const auto start = std::chrono::system_clock::now();
+    std::atomic<bool> stepped{false};
+    onPause = [&stepped](std::chrono::milliseconds) { stepped = true; };
+    wallClock = [&stepped, start] { return stepped ? start - std::chrono::hours(1) : start; };
+    const auto run = runTool({kDemo, "--json"});
+    EXPECT_EQ(run.code, kExitOk) << run.err;
+    const auto printed = objects(run.out);
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_EQ(printed[0]["started"], rfc3339(start));
+    EXPECT_EQ(printed[0]["finished"], rfc3339(start - std::chrono::hours(1)));
+    EXPECT_GE(printed[0]["seconds"].get<double>(), 0.0);
+    EXPECT_LT(printed[0]["seconds"].get<double>(), 60.0);
+}
+
 TEST_F(JsonOutputTest, UpdateGivesAnUpdateObjectHoweverItEnds) {
     struct Case {
         const char* name;
@@ -255,6 +383,50 @@ TEST_F(JsonOutputTest, AllAndWatchGiveAnObjectForEveryDevice) {
     EXPECT_EQ(watched.back(),
               json::parse(R"({"schema": 1, "kind": "summary", "done": 2, "failed": 0, "not_updated": 0})"));
     EXPECT_NE(run.err.find("2 done, 0 failed, 0 not updated\n"), std::string::npos);
+}
+
+// The manual page names every key that any object can carry, the log's own among them.
+TEST_F(JsonOutputTest, TheManualPageNamesEveryKey) {
+    test::TempFile corrupt(test::joinLines({test::dataRecord(0x2800, {1, 2}), ":0228100005060B"}));
+    test::TempFile log("", "updates.jsonl");
+    sim::attach({.serialNumber = L"K1"});
+    sim::attach({.answersStatus = false});
+    std::vector<json> all;
+    auto collect = [&](const std::vector<std::string>& args) {
+        auto printed = objects(runTool(args).out);
+        all.insert(all.end(), printed.begin(), printed.end());
+    };
+    collect({"--list", "--verbose", "--json"});
+    collect({"--check", "--json", kDemo});
+    collect({"--check", "--json", corrupt.string()});
+    collect({"--status", "--json", "--device", sim::path(1)});
+    collect({"--reset", "--json", "--device", "NONE"});
+    collect({kDemo, "--all", "--json", "--log", log.string()});
+    collect({kDemo, "--all", "--count", "3", "--wait=0", "--json"});
+    sim::onEnumerate([this] {
+        if (sim::device(0).erases == 2 && stopCounters.requests == 0) signal(SIGTERM);
+    });
+    sim::unplug(1);
+    sim::unplug(0);
+    sim::plugBackIn(0);
+    collect({kDemo, "--watch", "--json"});
+    std::istringstream lines(test::readWholeFile(log.string()));
+    for (std::string line; std::getline(lines, line);) all.push_back(json::parse(line));
+
+    const std::string manual = test::readWholeFile(ORVANTA_SOURCE_DIR "/resources/man/orvanta-flash.1");
+    std::set<std::string> kinds;
+    for (const auto& object : all) {
+        kinds.insert(object["kind"].get<std::string>());
+        for (const auto& [key, value] : object.items()) {
+            const bool named = manual.find("\n.B " + key + "\n") != std::string::npos ||
+                               manual.find("\n.BR " + key + " ") != std::string::npos ||
+                               manual.find("\n.B \\(dq" + key + "\\(dq") != std::string::npos ||
+                               manual.find("\n.BR \\(dq" + key + "\\(dq") != std::string::npos;
+            EXPECT_TRUE(named) << key << " of " << object["kind"];
+        }
+    }
+    EXPECT_EQ(kinds, (std::set<std::string>{"device", "firmware", "status", "reset", "update", "arrival",
+                                            "summary"}));
 }
 
 TEST_F(JsonOutputTest, ExpectSha256PinsTheFile) {

@@ -305,6 +305,23 @@ TEST_F(MultiDeviceTest, DeviceRefusesWhatIsAmbiguous) {
     EXPECT_EQ(sim::device(0).resets, 0);
 }
 
+// A device's strings are outside text: control characters in them are shown escaped, so that
+// none recolours the terminal or forges a line.
+TEST_F(MultiDeviceTest, ControlCharactersFromADeviceAreShownEscaped) {
+    sim::attach(
+        {.productString = L"Orvanta Bootloader", .serialNumber = L"EVIL\x1b[31m\nsim:9  \"x\"  ready"});
+    sim::attach({.productString = L"Other\u009b2J", .serialNumber = L"OK"});
+    auto run = runTool({"--list"});
+    EXPECT_EQ(run.code, kExitOk);
+    EXPECT_EQ(run.out, sim::path(0) +
+                           "  EVIL\\x1b[31m\\x0asim:9  \"x\"  ready  \"Orvanta Bootloader\"  ready\n" +
+                           sim::path(1) + "  OK  \"Other\\xc2\\x9b2J\"  not an Orvanta bootloader\n");
+    run = runTool({kDemo, "--all"});
+    EXPECT_EQ(run.code, kExitOk);
+    EXPECT_EQ(run.out.find('\x1b'), std::string::npos);
+    EXPECT_EQ(run.err.find('\x1b'), std::string::npos);
+}
+
 TEST_F(MultiDeviceTest, VerboseLinesOfSeveralDevicesBearTheirPaths) {
     sim::attach();
     sim::attach();
@@ -431,6 +448,19 @@ TEST_F(MultiDeviceTest, WatchFinishesUpdatesInProgressOnTheFirstSignal) {
     EXPECT_LT(blocksWritten(0), kDemoBlocks);
     EXPECT_NE(run.out.find("stopped at writing"), std::string::npos) << run.out;
     EXPECT_TRUE(run.out.ends_with("\n0 done, 1 failed, 0 not updated\n")) << run.out;
+}
+
+// A watch that SIGHUP ends (a dropped session) lets the updates finish, gives its summary, and
+// says with 129 that it did not end as asked.
+TEST_F(MultiDeviceTest, WatchEndedBySighupExitsWith129) {
+    sim::attach();
+    WatchClock clock([this](int) {
+        if (sim::device(0).erases == 1 && stopCounters.requests == 0) signal(SIGHUP);
+    });
+    const auto run = runTool({kDemo, "--watch"});
+    EXPECT_EQ(run.code, 129);
+    EXPECT_TRUE(holdsTheDemo(0));
+    EXPECT_TRUE(run.out.ends_with("\n1 done, 0 failed, 0 not updated\n")) << run.out;
 }
 
 // A board replugged during one of the update's pauses: the first update's worker still has it,
