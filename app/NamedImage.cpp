@@ -1,6 +1,9 @@
 #include "NamedImage.h"
 
 #include <QLabel>
+#include <QVariant>
+
+#include "AccessibleText.h"
 
 // The images live in a static library, whose resources are not registered on their own.
 static void registerImages() { Q_INIT_RESOURCE(resources); }
@@ -13,10 +16,13 @@ QIcon namedImage(const QString& name) {
     return QIcon(QStringLiteral(":/images/%1.svg").arg(name));
 }
 
-void showNamedImage(QLabel* label, const QString& name) {
+void showNamedImage(QLabel* label, const QString& name, const QString& meaning) {
     constexpr int kSide = 24;
-    label->setPixmap(namedImage(name).pixmap(QSize(kSide, kSide), label->devicePixelRatioF()));
-    label->setAccessibleDescription(name);
+    if (label->property("imageName").toString() != name) {
+        label->setPixmap(namedImage(name).pixmap(QSize(kSide, kSide), label->devicePixelRatioF()));
+        label->setProperty("imageName", name);
+    }
+    setAccessibleNameOf(label, meaning);
 }
 
 }  // namespace orvanta

@@ -13,8 +13,11 @@ namespace {
 
 using Milliseconds = std::chrono::milliseconds;
 
-// Before the first block: about what FirmwareSummary estimates.
-constexpr Milliseconds kBlockTimeGuess{1};
+// Before the blocks' own rate is known: what FirmwareSummary estimates a block to take.
+constexpr std::chrono::duration<double, std::milli> kBlockTimeGuess{1.0};
+// How long the blocks go out before their rate alone says how long the rest takes; until then
+// the estimate moves from the guess towards it, so that no single slow block makes it jump.
+constexpr std::chrono::duration<double, std::milli> kRateSettles{2000.0};
 
 }  // namespace
 
@@ -55,15 +58,29 @@ void UpdateProgressView::showTime() {
     if (finalPauseClock_.isValid()) {
         left = std::max(Milliseconds(0), finalPause_ - Milliseconds(finalPauseClock_.elapsed()));
     } else if (transferClock_.isValid()) {
-        // The blocks still to send at the rate so far, and the bootloader's pause after them.
-        const auto perBlock = std::chrono::duration<double, std::milli>(transferClock_.elapsed()) /
-                              std::max<std::uint32_t>(sent_, 1);
+        // The blocks still to send at the rate so far, weighed against the guess while that rate
+        // rests on little, and the bootloader's pause after them.
+        const std::chrono::duration<double, std::milli> sending(transferClock_.elapsed());
+        const auto measured = sending / std::max<std::uint32_t>(sent_, 1);
+        const double trust = std::min(1.0, sending / kRateSettles);
+        const auto perBlock = measured * trust + kBlockTimeGuess * (1.0 - trust);
         left = std::chrono::duration_cast<Milliseconds>(perBlock * (total_ - sent_)) + finalPause_;
     } else {
         // The pause after the erase, then all blocks at a guess, then the pause after them.
-        left = std::max(Milliseconds(0), kPauseAfterErase - elapsed) + kBlockTimeGuess * total_ + finalPause_;
+        left = std::max(Milliseconds(0), kPauseAfterErase - elapsed) +
+               std::chrono::duration_cast<Milliseconds>(kBlockTimeGuess * total_) + finalPause_;
     }
     time_->setText(tr("%1 elapsed, about %2 left").arg(clockText(elapsed), clockText(left)));
+}
+
+void UpdateProgressView::finish(bool done) {
+    if (!done || !updateClock_.isValid()) return stop();
+    const Milliseconds took(updateClock_.elapsed());
+    tick_.stop();
+    updateClock_.invalidate();
+    bar_->setRange(0, static_cast<int>(total_));
+    bar_->setValue(static_cast<int>(total_));
+    time_->setText(tr("Done in %1").arg(clockText(took)));
 }
 
 void UpdateProgressView::waiting() {

@@ -13,8 +13,10 @@ namespace orvanta {
 
 // The bar and the time beside it. During an update the bar counts the blocks written, at none
 // in the pause after the erase and at all in the pause after the last block, and the label gives
-// the time elapsed and about how long is left, each second anew. While a file is read the bar
-// moves without a measure. Between them it stands still, at nought, and nothing repaints it.
+// the time elapsed and about how long is left, each second anew: at first as the summary
+// estimated it, then more and more from the rate the blocks go at. After an update that is done
+// the bar stays full and the label says how long it took. While a file is read the bar moves
+// without a measure. Otherwise it stands still, at nought, and nothing repaints it.
 class UpdateProgressView {
     Q_DECLARE_TR_FUNCTIONS(UpdateProgressView)
 
@@ -25,6 +27,8 @@ public:
     // block, which the plainer Write Firmware Only leaves out.
     void startUpdate(std::uint32_t blocks, std::chrono::milliseconds finalPause);
     void blocksWritten(std::uint32_t sent, std::uint32_t total);
+    // The update ended; `done`: it was, and the bar stays full with the time it took.
+    void finish(bool done);
     // Work without a measure: a reading.
     void waiting();
     void stop();

@@ -2,26 +2,61 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
+    <name>AppDialogs</name>
+    <message>
+        <source>Open Firmware File</source>
+        <translation>Firmware-Datei öffnen</translation>
+    </message>
+    <message>
+        <source>Intel HEX firmware (*.hex *.HEX)</source>
+        <translation>Intel-HEX-Firmware (*.hex *.HEX)</translation>
+    </message>
+    <message>
+        <source>Save Details</source>
+        <translation>Details speichern</translation>
+    </message>
+    <message>
+        <source>Text files (*.txt)</source>
+        <translation>Textdateien (*.txt)</translation>
+    </message>
+    <message>
+        <source>Orvanta Updater</source>
+        <translation>Orvanta Updater</translation>
+    </message>
+</context>
+<context>
     <name>FirmwareSummary</name>
     <message numerus="yes">
         <source>%n records</source>
         <comment>%n record</comment>
-        <translation><numerusform>%n Datensatz</numerusform><numerusform>%n Datensätze</numerusform></translation>
+        <translation>
+            <numerusform>%n Datensatz</numerusform>
+            <numerusform>%n Datensätze</numerusform>
+        </translation>
     </message>
     <message numerus="yes">
         <source>%n data bytes</source>
         <comment>%n data byte</comment>
-        <translation><numerusform>%n Datenbyte</numerusform><numerusform>%n Datenbytes</numerusform></translation>
+        <translation>
+            <numerusform>%n Datenbyte</numerusform>
+            <numerusform>%n Datenbytes</numerusform>
+        </translation>
     </message>
     <message numerus="yes">
         <source>An update sends %n blocks and takes about %1.</source>
         <comment>An update sends %n block and takes about %1.</comment>
-        <translation><numerusform>Eine Aktualisierung sendet %n Block und dauert etwa %1.</numerusform><numerusform>Eine Aktualisierung sendet %n Blöcke und dauert etwa %1.</numerusform></translation>
+        <translation>
+            <numerusform>Eine Aktualisierung sendet %n Block und dauert etwa %1.</numerusform>
+            <numerusform>Eine Aktualisierung sendet %n Blöcke und dauert etwa %1.</numerusform>
+        </translation>
     </message>
     <message numerus="yes">
         <source>%n more warnings are in the details.</source>
         <comment>%n more warning is in the details.</comment>
-        <translation><numerusform>%n weitere Warnung steht in den Details.</numerusform><numerusform>%n weitere Warnungen stehen in den Details.</numerusform></translation>
+        <translation>
+            <numerusform>%n weitere Warnung steht in den Details.</numerusform>
+            <numerusform>%n weitere Warnungen stehen in den Details.</numerusform>
+        </translation>
     </message>
     <message>
         <source>%1, %2 from %3 to %4.</source>
@@ -33,10 +68,29 @@
     </message>
 </context>
 <context>
+    <name>PathIndicator</name>
+    <message>
+        <source>No path yet</source>
+        <translation>Noch kein Pfad</translation>
+    </message>
+    <message>
+        <source>Path names an existing file</source>
+        <translation>Der Pfad nennt eine vorhandene Datei</translation>
+    </message>
+    <message>
+        <source>Path names no existing file</source>
+        <translation>Der Pfad nennt keine vorhandene Datei</translation>
+    </message>
+</context>
+<context>
     <name>UpdateProgressView</name>
     <message>
         <source>%1 elapsed, about %2 left</source>
         <translation>%1 vergangen, noch etwa %2</translation>
+    </message>
+    <message>
+        <source>Done in %1</source>
+        <translation>Fertig in %1</translation>
     </message>
 </context>
 <context>
@@ -58,10 +112,6 @@
         <translation>Intel-HEX-Datei wählen oder hierher ziehen</translation>
     </message>
     <message>
-        <source>Green while the path names an existing file</source>
-        <translation>Grün, solange der Pfad eine vorhandene Datei nennt</translation>
-    </message>
-    <message>
         <source>&amp;Open…</source>
         <translation>Ö&amp;ffnen …</translation>
     </message>
@@ -78,14 +128,6 @@
         <translation>Bootloader vorhanden</translation>
     </message>
     <message>
-        <source>Several bootloaders are attached: the update and the device commands go to this one</source>
-        <translation>Mehrere Bootloader sind angeschlossen: die Aktualisierung und die Gerätebefehle gehen an diesen</translation>
-    </message>
-    <message>
-        <source>Bootloader</source>
-        <translation>Bootloader</translation>
-    </message>
-    <message>
         <source>Firmware file valid</source>
         <translation>Firmware-Datei gültig</translation>
     </message>
@@ -95,7 +137,7 @@
     </message>
     <message>
         <source>Erase the Orvanta and write the firmware file to it (Ctrl+Shift+U)</source>
-        <translation>Den Orvanta löschen und die Firmware-Datei darauf schreiben (Strg+Umschalt+U)</translation>
+        <translation>Die Firmware des Orvanta löschen und die Firmware-Datei darauf schreiben (Strg+Umschalt+U)</translation>
     </message>
     <message>
         <source>Blocks written</source>
@@ -127,7 +169,7 @@
     </message>
     <message>
         <source>Show &amp;Details</source>
-        <translation>&amp;Details zeigen</translation>
+        <translation>&amp;Details anzeigen</translation>
     </message>
     <message>
         <source>Show the diagnostic lines: every record read, every command and reply</source>
@@ -187,7 +229,7 @@
     </message>
     <message>
         <source>Erase the Orvanta and write the firmware file to it</source>
-        <translation>Den Orvanta löschen und die Firmware-Datei darauf schreiben</translation>
+        <translation>Die Firmware des Orvanta löschen und die Firmware-Datei darauf schreiben</translation>
     </message>
     <message>
         <source>Ctrl+Shift+U</source>
@@ -199,7 +241,7 @@
     </message>
     <message>
         <source>Look for the Orvanta in bootloader mode on USB</source>
-        <translation>Den Orvanta im Bootloader-Modus am USB suchen</translation>
+        <translation>Den Orvanta im Bootloader-Modus über USB suchen</translation>
     </message>
     <message>
         <source>F5</source>
@@ -219,7 +261,7 @@
     </message>
     <message>
         <source>Erase the Orvanta and write the firmware file, without the pause after the last block</source>
-        <translation>Den Orvanta löschen und die Firmware-Datei schreiben, ohne die Pause nach dem letzten Block</translation>
+        <translation>Die Firmware des Orvanta löschen und die Firmware-Datei schreiben, ohne die Pause nach dem letzten Block</translation>
     </message>
     <message>
         <source>&amp;Reset Device</source>
@@ -242,8 +284,55 @@
         <translation>&amp;Download-Seite</translation>
     </message>
     <message>
-        <source>Open the maker's software-download page in the web browser</source>
+        <source>Open the maker&apos;s software-download page in the web browser</source>
         <translation>Die Software-Download-Seite des Herstellers im Webbrowser öffnen</translation>
+    </message>
+    <message>
+        <source>Green, with a check mark, while the path names an existing file; red, with a cross, while it does not</source>
+        <translation>Grün mit Haken, solange der Pfad eine vorhandene Datei nennt; rot mit Kreuz, solange nicht</translation>
+    </message>
+    <message>
+        <source>Compare it with the one the download page gives</source>
+        <translation>Mit dem Wert auf der Download-Seite vergleichen</translation>
+    </message>
+    <message>
+        <source>&amp;Bootloader:</source>
+        <translation>&amp;Bootloader:</translation>
+    </message>
+    <message>
+        <source>The update and the device commands go to this bootloader</source>
+        <translation>Die Aktualisierung und die Gerätebefehle gehen an diesen Bootloader</translation>
+    </message>
+</context>
+<context>
+    <name>WindowTexts</name>
+    <message>
+        <source>Bootloader found</source>
+        <translation>Bootloader gefunden</translation>
+    </message>
+    <message>
+        <source>No bootloader found: connect the Orvanta in bootloader mode</source>
+        <translation>Kein Bootloader gefunden: den Orvanta im Bootloader-Modus anschließen</translation>
+    </message>
+    <message>
+        <source>The bootloader cannot be opened: no access rights. See &quot;Access rights&quot; in the README.</source>
+        <translation>Der Bootloader kann nicht geöffnet werden: keine Zugriffsrechte. Siehe „Access rights“ im README.</translation>
+    </message>
+    <message>
+        <source>The device with the bootloader&apos;s USB IDs is not an Orvanta bootloader</source>
+        <translation>Das Gerät mit den USB-IDs des Bootloaders ist kein Orvanta-Bootloader</translation>
+    </message>
+    <message>
+        <source>The bootloader is busy: another update is running</source>
+        <translation>Der Bootloader ist belegt: eine andere Aktualisierung läuft</translation>
+    </message>
+    <message>
+        <source>The bootloader cannot be locked for this update</source>
+        <translation>Der Bootloader kann für diese Aktualisierung nicht gesperrt werden</translation>
+    </message>
+    <message>
+        <source>line %1: %2</source>
+        <translation>Zeile %1: %2</translation>
     </message>
 </context>
 <context>
@@ -277,7 +366,7 @@
         <translation>der Bootloader kann nicht geöffnet werden: keine Zugriffsrechte</translation>
     </message>
     <message>
-        <source>the device with the bootloader's USB IDs is not an Orvanta bootloader</source>
+        <source>the device with the bootloader&apos;s USB IDs is not an Orvanta bootloader</source>
         <translation>das Gerät mit den USB-IDs des Bootloaders ist kein Orvanta-Bootloader</translation>
     </message>
     <message>
@@ -303,88 +392,16 @@
 <context>
     <name>orvanta::AppDelegate</name>
     <message>
-        <source>Open Firmware File</source>
-        <translation>Firmware-Datei öffnen</translation>
-    </message>
-    <message>
-        <source>Intel HEX firmware (*.hex *.HEX)</source>
-        <translation>Intel-HEX-Firmware (*.hex *.HEX)</translation>
-    </message>
-    <message>
-        <source>Save Details</source>
-        <translation>Details speichern</translation>
-    </message>
-    <message>
-        <source>Text files (*.txt)</source>
-        <translation>Textdateien (*.txt)</translation>
-    </message>
-    <message>
-        <source>Orvanta Updater</source>
-        <translation>Orvanta Updater</translation>
-    </message>
-    <message>
-        <source>Bootloader found</source>
-        <translation>Bootloader gefunden</translation>
-    </message>
-    <message>
-        <source>No bootloader found: connect the Orvanta in bootloader mode</source>
-        <translation>Kein Bootloader gefunden: den Orvanta im Bootloader-Modus anschließen</translation>
-    </message>
-    <message>
-        <source>The bootloader cannot be opened: no access rights. See "Access rights" in the README.</source>
-        <translation>Der Bootloader kann nicht geöffnet werden: keine Zugriffsrechte. Siehe „Access rights“ im README.</translation>
-    </message>
-    <message>
-        <source>The device with the bootloader's USB IDs is not an Orvanta bootloader</source>
-        <translation>Das Gerät mit den USB-IDs des Bootloaders ist kein Orvanta-Bootloader</translation>
-    </message>
-    <message>
-        <source>The bootloader is busy: another update is running</source>
-        <translation>Der Bootloader ist belegt: eine andere Aktualisierung läuft</translation>
-    </message>
-    <message>
-        <source>The bootloader cannot be locked for this update</source>
-        <translation>Der Bootloader kann für diese Aktualisierung nicht gesperrt werden</translation>
-    </message>
-    <message>
-        <source>line %1: %2</source>
-        <translation>Zeile %1: %2</translation>
-    </message>
-    <message>
         <source>Not an Intel HEX file: %1 (the name must end in .hex)</source>
         <translation>Keine Intel-HEX-Datei: %1 (der Name muss auf .hex enden)</translation>
-    </message>
-    <message>
-        <source>The path names another file than the one read: press Enter to read it</source>
-        <translation>Der Pfad nennt eine andere Datei als die gelesene: zum Lesen die Eingabetaste drücken</translation>
-    </message>
-    <message>
-        <source>No firmware file read yet</source>
-        <translation>Noch keine Firmware-Datei gelesen</translation>
-    </message>
-    <message>
-        <source>The firmware file was read</source>
-        <translation>Die Firmware-Datei wurde gelesen</translation>
     </message>
     <message>
         <source>Press Enter to read %1</source>
         <translation>Eingabetaste drücken, um %1 zu lesen</translation>
     </message>
     <message>
-        <source>No path</source>
-        <translation>Kein Pfad</translation>
-    </message>
-    <message>
-        <source>Path exists</source>
-        <translation>Pfad existiert</translation>
-    </message>
-    <message>
-        <source>Path does not exist</source>
-        <translation>Pfad existiert nicht</translation>
-    </message>
-    <message>
         <source>The update must finish first: quitting now would leave the Orvanta half-written.</source>
-        <translation>Die Aktualisierung muss erst enden: Jetzt zu beenden ließe den Orvanta halb beschrieben zurück.</translation>
+        <translation>Die Aktualisierung muss erst enden: Ein Beenden jetzt würde den Orvanta halb beschrieben zurücklassen.</translation>
     </message>
     <message>
         <source>Please wait until the firmware file is read.</source>
@@ -403,24 +420,8 @@
         <translation>Firmware-Datei wird gelesen ...</translation>
     </message>
     <message>
-        <source>SHA-256 of the file: %1</source>
-        <translation>SHA-256 der Datei: %1</translation>
-    </message>
-    <message>
-        <source>Firmware opened successfully ...</source>
-        <translation>Firmware erfolgreich geöffnet ...</translation>
-    </message>
-    <message>
-        <source>Firmware file corrupt ...</source>
-        <translation>Firmware-Datei fehlerhaft ...</translation>
-    </message>
-    <message>
-        <source>Bootloader not found ...</source>
-        <translation>Bootloader nicht gefunden ...</translation>
-    </message>
-    <message>
         <source>Update failed ... %1: the Orvanta holds an incomplete firmware, run the update again</source>
-        <translation>Aktualisierung fehlgeschlagen ... %1: Der Orvanta enthält eine unvollständige Firmware, die Aktualisierung erneut ausführen</translation>
+        <translation>Aktualisierung fehlgeschlagen ... %1: Der Orvanta enthält eine unvollständige Firmware – bitte die Aktualisierung erneut ausführen</translation>
     </message>
     <message>
         <source>Update failed ... %1</source>
@@ -433,10 +434,6 @@
     <message>
         <source>Write Firmware Only needs the bootloader, and none was found.</source>
         <translation>„Nur Firmware schreiben“ braucht den Bootloader, und keiner wurde gefunden.</translation>
-    </message>
-    <message>
-        <source>Write Firmware Only erases the firmware of the Orvanta at %1, then writes %2 to it.</source>
-        <translation>„Nur Firmware schreiben“ löscht die Firmware des Orvanta an %1 und schreibt dann %2 darauf.</translation>
     </message>
     <message>
         <source>Erase and Write</source>
@@ -475,38 +472,115 @@
         <translation>Der Reset-Befehl konnte nicht gesendet werden</translation>
     </message>
     <message>
-        <source>nothing to write: no data at or above %1</source>
-        <translation>nichts zu schreiben: keine Daten ab %1</translation>
-    </message>
-    <message>
         <source>The reset command could not be sent: %1</source>
         <translation>Der Reset-Befehl konnte nicht gesendet werden: %1</translation>
+    </message>
+    <message>
+        <source>%1 is ready for an update.</source>
+        <translation>%1 ist bereit für eine Aktualisierung.</translation>
+    </message>
+    <message>
+        <source>The Orvanta whose update failed (%1) was unplugged. Choose the bootloader to update.</source>
+        <translation>Der Orvanta, dessen Aktualisierung fehlschlug (%1), wurde abgezogen. Bitte den Bootloader wählen, der aktualisiert werden soll.</translation>
+    </message>
+    <message>
+        <source>No web browser could be opened. The download page is at %1</source>
+        <translation>Es konnte kein Webbrowser geöffnet werden. Die Download-Seite ist unter %1 zu finden</translation>
+    </message>
+    <message>
+        <source>Bootloader not found ... %1</source>
+        <translation>Bootloader nicht gefunden ... %1</translation>
+    </message>
+    <message>
+        <source>Write Firmware Only erases the firmware of the Orvanta (%1), then writes %2 to it.</source>
+        <translation>„Nur Firmware schreiben“ löscht die Firmware des Orvanta (%1) und schreibt dann %2 darauf.</translation>
     </message>
 </context>
 <context>
     <name>orvanta::DeviceChooser</name>
     <message>
-        <source>no serial number</source>
-        <translation>keine Seriennummer</translation>
+        <source>No serial number, at %1</source>
+        <translation>Keine Seriennummer, unter %1</translation>
     </message>
     <message>
-        <source>%1 (%2)</source>
-        <translation>%1 (%2)</translation>
+        <source>Serial number %1, at %2</source>
+        <translation>Seriennummer %1, unter %2</translation>
     </message>
     <message>
-        <source>%1 (%2): %3</source>
-        <translation>%1 (%2): %3</translation>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>Choose a bootloader</source>
+        <translation>Einen Bootloader wählen</translation>
+    </message>
+</context>
+<context>
+    <name>orvanta::FirmwareFilePanel</name>
+    <message>
+        <source>SHA-256 of the file: %1</source>
+        <translation>SHA-256 der Datei: %1</translation>
+    </message>
+    <message>
+        <source>Firmware opened successfully ...</source>
+        <translation>Firmware erfolgreich geöffnet ...</translation>
+    </message>
+    <message>
+        <source>Firmware file corrupt ... %1</source>
+        <translation>Firmware-Datei fehlerhaft ... %1</translation>
+    </message>
+    <message>
+        <source>The path names another file than the one read: press Enter to read it</source>
+        <translation>Der Pfad nennt eine andere Datei als die gelesene: zum Lesen die Eingabetaste drücken</translation>
+    </message>
+    <message>
+        <source>No firmware file read yet</source>
+        <translation>Noch keine Firmware-Datei gelesen</translation>
+    </message>
+    <message>
+        <source>The firmware file was read</source>
+        <translation>Die Firmware-Datei wurde gelesen</translation>
+    </message>
+    <message>
+        <source>Firmware file valid: yes</source>
+        <translation>Firmware-Datei gültig: ja</translation>
+    </message>
+    <message>
+        <source>Firmware file valid: no, %1</source>
+        <translation>Firmware-Datei gültig: nein, %1</translation>
+    </message>
+</context>
+<context>
+    <name>orvanta::TargetBoard</name>
+    <message>
+        <source>Choose the bootloader to update</source>
+        <translation>Bitte den Bootloader wählen, der aktualisiert werden soll</translation>
+    </message>
+    <message>
+        <source>Bootloader present: yes</source>
+        <translation>Bootloader vorhanden: ja</translation>
+    </message>
+    <message>
+        <source>Bootloader present: no. %1</source>
+        <translation>Bootloader vorhanden: nein. %1</translation>
+    </message>
+</context>
+<context>
+    <name>orvanta::WindowTexts</name>
+    <message>
+        <source>nothing to write: no data at or above %1</source>
+        <translation>nichts zu schreiben: keine Daten ab %1</translation>
     </message>
 </context>
 <context>
     <name>reader</name>
     <message>
-        <source>line does not begin with ':'</source>
-        <translation>Zeile beginnt nicht mit ':'</translation>
+        <source>line does not begin with &apos;:&apos;</source>
+        <translation>Zeile beginnt nicht mit &apos;:&apos;</translation>
     </message>
     <message>
-        <source>second ':' in the line, at column %1</source>
-        <translation>zweites ':' in der Zeile, in Spalte %1</translation>
+        <source>second &apos;:&apos; in the line, at column %1</source>
+        <translation>zweites &apos;:&apos; in der Zeile, in Spalte %1</translation>
     </message>
     <message>
         <source>character %1 at column %2 is not a hex digit</source>
@@ -575,17 +649,26 @@
     <message numerus="yes">
         <source>line %1 overwrites %n bytes at %2 written by line %3</source>
         <comment>line %1 overwrites %n byte at %2 written by line %3</comment>
-        <translation><numerusform>Zeile %1 überschreibt %n Byte bei %2, das Zeile %3 geschrieben hat</numerusform><numerusform>Zeile %1 überschreibt %n Bytes bei %2, die Zeile %3 geschrieben hat</numerusform></translation>
+        <translation>
+            <numerusform>Zeile %1 überschreibt %n Byte bei %2, das Zeile %3 geschrieben hat</numerusform>
+            <numerusform>Zeile %1 überschreibt %n Bytes bei %2, die Zeile %3 geschrieben hat</numerusform>
+        </translation>
     </message>
     <message numerus="yes">
         <source>line %1 overwrites %n bytes at %2 written by an earlier line</source>
         <comment>line %1 overwrites %n byte at %2 written by an earlier line</comment>
-        <translation><numerusform>Zeile %1 überschreibt %n Byte bei %2, das eine frühere Zeile geschrieben hat</numerusform><numerusform>Zeile %1 überschreibt %n Bytes bei %2, die eine frühere Zeile geschrieben hat</numerusform></translation>
+        <translation>
+            <numerusform>Zeile %1 überschreibt %n Byte bei %2, das eine frühere Zeile geschrieben hat</numerusform>
+            <numerusform>Zeile %1 überschreibt %n Bytes bei %2, die eine frühere Zeile geschrieben hat</numerusform>
+        </translation>
     </message>
     <message numerus="yes">
         <source>%n more lines overwrite data of earlier lines</source>
         <comment>%n more line overwrites data of earlier lines</comment>
-        <translation><numerusform>%n weitere Zeile überschreibt Daten früherer Zeilen</numerusform><numerusform>%n weitere Zeilen überschreiben Daten früherer Zeilen</numerusform></translation>
+        <translation>
+            <numerusform>%n weitere Zeile überschreibt Daten früherer Zeilen</numerusform>
+            <numerusform>%n weitere Zeilen überschreiben Daten früherer Zeilen</numerusform>
+        </translation>
     </message>
     <message>
         <source>no end-of-file record: the file may be cut short</source>
@@ -594,12 +677,18 @@
     <message numerus="yes">
         <source>%n lines after the end-of-file record were not read</source>
         <comment>%n line after the end-of-file record was not read</comment>
-        <translation><numerusform>%n Zeile nach dem Dateiende-Datensatz wurde nicht gelesen</numerusform><numerusform>%n Zeilen nach dem Dateiende-Datensatz wurden nicht gelesen</numerusform></translation>
+        <translation>
+            <numerusform>%n Zeile nach dem Dateiende-Datensatz wurde nicht gelesen</numerusform>
+            <numerusform>%n Zeilen nach dem Dateiende-Datensatz wurden nicht gelesen</numerusform>
+        </translation>
     </message>
     <message numerus="yes">
         <source>more than %n lines after the end-of-file record were not read</source>
         <comment>more than %n line after the end-of-file record was not read</comment>
-        <translation><numerusform>mehr als %n Zeile nach dem Dateiende-Datensatz wurde nicht gelesen</numerusform><numerusform>mehr als %n Zeilen nach dem Dateiende-Datensatz wurden nicht gelesen</numerusform></translation>
+        <translation>
+            <numerusform>mehr als %n Zeile nach dem Dateiende-Datensatz wurde nicht gelesen</numerusform>
+            <numerusform>mehr als %n Zeilen nach dem Dateiende-Datensatz wurden nicht gelesen</numerusform>
+        </translation>
     </message>
     <message>
         <source>the reading was stopped</source>
@@ -631,7 +720,10 @@
     <message numerus="yes">
         <source>stopped after %1 of %n blocks</source>
         <comment>stopped after %1 of %n block</comment>
-        <translation><numerusform>nach %1 von %n Block angehalten</numerusform><numerusform>nach %1 von %n Blöcken angehalten</numerusform></translation>
+        <translation>
+            <numerusform>nach %1 von %n Block angehalten</numerusform>
+            <numerusform>nach %1 von %n Blöcken angehalten</numerusform>
+        </translation>
     </message>
     <message>
         <source>the block at %1 could not be sent</source>

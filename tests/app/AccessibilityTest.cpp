@@ -52,7 +52,8 @@ private slots:
         fillTheWindow();
         int checked = 0;
         for (QWidget* widget : delegate->window()->findChildren<QWidget*>()) {
-            if (!widget->isVisibleTo(delegate->window())) continue;
+            // The square's mark is not text: its name says what it means.
+            if (!widget->isVisibleTo(delegate->window()) || widget->objectName() == "FilenamePic") continue;
             QString shown;
             if (auto* label = qobject_cast<QLabel*>(widget)) shown = withoutMnemonic(label->text());
             if (auto* button = qobject_cast<QPushButton*>(widget)) shown = withoutMnemonic(button->text());
@@ -112,10 +113,13 @@ private slots:
 
     void theTabOrderFollowsTheLayout() {
         fillTheWindow();
-        const std::vector<QWidget*> expected = {
-            control<QLineEdit>("FilenameBox"), control<QPushButton>("btnOpenHexFile"),
-            control<QComboBox>("deviceChooser"), control<QPushButton>("btnUpdateFirmware"),
-            control<QPlainTextEdit>("detailsView")};
+        const std::vector<QWidget*> expected = {control<QLineEdit>("FilenameBox"),
+                                                control<QPushButton>("btnOpenHexFile"),
+                                                control<QLabel>("textSha256"),
+                                                control<QComboBox>("deviceChooser"),
+                                                control<QPushButton>("btnUpdateFirmware"),
+                                                control<QPlainTextEdit>("detailsView"),
+                                                control<QLabel>("textStatus")};
         for (std::size_t i = 0; i + 1 < expected.size(); ++i) {
             QWidget* next = expected[i]->nextInFocusChain();
             while (next != nullptr && (next->focusPolicy() & Qt::TabFocus) == 0)

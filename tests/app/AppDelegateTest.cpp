@@ -97,34 +97,38 @@ private slots:
         QVERIFY(updateEnabled());
     }
 
+    // The square says by colour, by a mark, and to a screen reader whether the path names a file.
     void pathIndicator() {
         launch();
-        auto* square = control<QFrame>("FilenamePic");
-        QCOMPARE(square->accessibleDescription(), QString("neutral"));
+        auto* square = control<QLabel>("FilenamePic");
+        const QString missing = "Path names no existing file", exists = "Path names an existing file";
+        QCOMPARE(square->accessibleName(), QString("No path yet"));
         auto* box = control<QLineEdit>("FilenameBox");
         QTest::keyClicks(box, "abc");
         QCOMPARE(diagnostics(), std::string("-->Filename changed observer added\n-->Filename changed raised"
                                             "-->Filename changed raised-->Filename changed raised"));
-        QCOMPARE(square->accessibleDescription(), QString("red"));
-        QCOMPARE(square->accessibleName(), QString("Path does not exist"));
+        QCOMPARE(square->accessibleName(), missing);
+        QCOMPARE(square->text(), QString("\u2717"));
+        QCOMPARE(square->palette().color(QPalette::Window), QColor(Qt::red));
 
         box->clear();
         QTest::keyClicks(box, folder.path());  // a folder counts as existing
-        QCOMPARE(square->accessibleDescription(), QString("green"));
-        QCOMPARE(square->accessibleName(), QString("Path exists"));
+        QCOMPARE(square->accessibleName(), exists);
+        QCOMPARE(square->text(), QString("\u2713"));
         QCOMPARE(square->palette().color(QPalette::Window), QColor(Qt::green));
 
         // Written by the program: recoloured, but not reported as the user's edit.
         const auto before = diagnostics();
         box->setText("/nonexistent");
         QCOMPARE(diagnostics(), before);
-        QCOMPARE(square->accessibleDescription(), QString("red"));
+        QCOMPARE(square->accessibleName(), missing);
         openFile(writeFile("opened.hex", test::goodFirmware()));
-        QCOMPARE(square->accessibleDescription(), QString("green"));
+        QCOMPARE(square->accessibleName(), exists);
 
         // Neutral, and no box, only while the field is empty.
         box->clear();
-        QCOMPARE(square->accessibleDescription(), QString("neutral"));
+        QCOMPARE(square->accessibleName(), QString("No path yet"));
+        QCOMPARE(square->text(), QString());
         QCOMPARE(square->frameShape(), QFrame::NoFrame);
     }
 
@@ -143,7 +147,8 @@ private slots:
 
         openFile(
             writeFile("corrupt.hex", test::joinLines({test::dataRecord(0x2800, {1}), ":0228100005060B"})));
-        QCOMPARE(status(), QString("Firmware file corrupt ..."));
+        // The reason is on the status line, as a failed update's is.
+        QCOMPARE(status(), QString("Firmware file corrupt ... line 2: checksum mismatch"));
         QCOMPARE(image("imgFirmwareOK"), QString("nok"));
         QCOMPARE(control<QLabel>("labelFirmwareOK")->accessibleDescription(),
                  QString("line 2: checksum mismatch"));
@@ -152,11 +157,11 @@ private slots:
 
         openFile(good);
         openFile(writeFile("empty.hex", ""));
-        QCOMPARE(status(), QString("Firmware file corrupt ..."));
+        QVERIFY(status().startsWith("Firmware file corrupt ... "));
         QVERIFY(!updateEnabled());
 
         openFile(writeFile("low.hex", test::joinLines({test::dataRecord(0x0100, {1, 2})})));
-        QCOMPARE(status(), QString("Firmware file corrupt ..."));
+        QCOMPARE(status(), QString("Firmware file corrupt ... nothing to write: no data at or above 0x2800"));
         QCOMPARE(control<QLabel>("labelFirmwareOK")->accessibleDescription(),
                  QString("nothing to write: no data at or above 0x2800"));
 
@@ -195,7 +200,7 @@ private slots:
         QVERIFY(!updateEnabled());
         QVERIFY(!control<QAction>("actionUpdateOrvanta")->isEnabled());
         QCOMPARE(statusBar(), "Press Enter to read " + second);
-        QCOMPARE(control<QFrame>("FilenamePic")->accessibleDescription(), QString("green"));  // it exists
+        QCOMPARE(control<QLabel>("FilenamePic")->accessibleName(), QString("Path names an existing file"));
         QVERIFY(diagnostics().find("-->Filename changed raised") != std::string::npos);
         update();  // refused: nothing is written
         QCOMPARE(sim::device().erases, 0);
@@ -219,7 +224,8 @@ private slots:
         QCOMPARE(sim::device().flash[0x2800], 9);
     }
 
-    // Read Path Again replaces the summary, and the file it read is the one an update writes.
+    // Read Path Again replaces the summary, says what it found, and the file it read is the one an
+    // update writes.
     void readingThePathAgain() {
         sim::attach();
         launch();
@@ -228,7 +234,7 @@ private slots:
         QSignalSpy spy(delegate.get(), &AppDelegate::statusChanged);
         delegate->ParseHexFile();
         QTRY_VERIFY(!delegate->isBusy());
-        QCOMPARE(spy.size(), 0);  // the status line stays as it is
+        QCOMPARE(statuses(spy), QStringList({"Firmware opened successfully ..."}));
         QCOMPARE(image("imgFirmwareOK"), QString("ok"));
         QVERIFY(updateEnabled());
 
@@ -251,7 +257,8 @@ private slots:
         QTRY_VERIFY(!delegate->isBusy());
         QCOMPARE(diagnostics().substr(before.size()),
                  std::string("-->Loading Hex-File\ncannot open file: No such file or directory\n"));
-        QCOMPARE(spy.size(), 0);
+        // The line agrees with the mark beside it.
+        QCOMPARE(status(), QString("Firmware file corrupt ... cannot open file: No such file or directory"));
         QCOMPARE(image("imgFirmwareOK"), QString("nok"));
         QVERIFY(!summary->isVisibleTo(delegate->window()));
         QVERIFY(!updateEnabled());
@@ -286,8 +293,16 @@ private slots:
                                   << true;
         QTest::newRow("status 0") << Failure::StatusZero
                                   << "Update failed ... the bootloader is not ready (status 0)" << true;
-        QTest::newRow("unplugged") << Failure::Unplugged << "Bootloader not found ..." << false;
-        QTest::newRow("another device") << Failure::AnotherDevice << "Bootloader not found ..." << false;
+        QTest::newRow("unplugged") << Failure::Unplugged
+                                   << "Bootloader not found ... No bootloader found: connect the Orvanta in "
+                                      "bootloader mode"
+                                   << false;
+        // The board named is gone: the other device is never tried in its place.
+        QTest::newRow("another device")
+            << Failure::AnotherDevice
+            << "Bootloader not found ... The device with the bootloader's USB IDs is "
+               "not an Orvanta bootloader"
+            << false;
         QTest::newRow("gone while writing") << Failure::GoneWhileWriting
                                             << "Update failed ... the block at 0x2870 could not be sent: No "
                                                "such device: the Orvanta holds an incomplete "
@@ -454,7 +469,9 @@ private slots:
         const QString sha256 = QCryptographicHash::hash(QByteArray::fromStdString(test::goodFirmware()),
                                                         QCryptographicHash::Sha256)
                                    .toHex();
-        QCOMPARE(summary->toolTip(), "SHA-256 of the file: " + sha256);
+        auto* hash = control<QLabel>("textSha256");
+        QVERIFY(hash->isVisibleTo(delegate->window()));
+        QCOMPARE(hash->text(), "SHA-256 of the file: " + sha256);
         QVERIFY(diagnostics().find("SHA-256 of " + good.toStdString() + ": " + sha256.toStdString() + "\n") !=
                 std::string::npos);
 
@@ -587,7 +604,7 @@ private slots:
         delegate->UpdateOrvanta();
         QTRY_VERIFY(gate.somebodyWaits());
         for (const int signal : {SIGTERM, SIGINT}) {
-            delegate->window()->statusBar()->clearMessage();
+            clearNote();
             ::raise(signal);
             QTRY_VERIFY(statusBar().contains("The update must finish first"));
         }

@@ -26,12 +26,13 @@ private slots:
         sim::attach({.serialNumber = L"FIRST"});
         launch(std::chrono::milliseconds(10));
         auto* chooser = control<QComboBox>("deviceChooser");
-        QVERIFY(!chooser->isVisibleTo(delegate->window()));  // one device: nothing to choose
+        // One device is named too: the board the work goes to is always shown.
+        QVERIFY(chooser->isVisibleTo(delegate->window()));
+        QCOMPARE(chooser->currentText(), QString::fromStdString("Serial number FIRST, at " + sim::path(0)));
 
         sim::attach({.serialNumber = L"SECOND"});
-        QTRY_VERIFY(chooser->isVisibleTo(delegate->window()));
-        QCOMPARE(chooser->count(), 2);
-        QCOMPARE(chooser->itemText(1), QString::fromStdString(sim::path(1) + " (SECOND)"));
+        QTRY_COMPARE(chooser->count(), 2);
+        QCOMPARE(chooser->itemText(1), QString::fromStdString("Serial number SECOND, at " + sim::path(1)));
         QCOMPARE(chooser->currentIndex(), 0);
         chooser->setCurrentIndex(1);
         QCOMPARE(image("imgBootloaderPresent"), QString("ok"));
@@ -57,8 +58,11 @@ private slots:
         QTRY_COMPARE(chooser->count(), 2);
         QCOMPARE(chooser->currentData().toString(), QString::fromStdString(sim::path(0)));
         sim::unplug(2);
-        QTRY_VERIFY(!chooser->isVisibleTo(delegate->window()));
+        QTRY_COMPARE(chooser->count(), 1);
         QCOMPARE(image("imgBootloaderPresent"), QString("ok"));
+        sim::unplug(0);
+        QTRY_VERIFY(!chooser->isVisibleTo(delegate->window()));  // none attached: none to name
+        QCOMPARE(image("imgBootloaderPresent"), QString("nok"));
     }
 
     void devicesThatAreNotReadySayWhy() {
@@ -66,8 +70,8 @@ private slots:
         sim::attach({.serialNumber = L"CLOSED", .refusesOpen = true});
         launch();
         auto* chooser = control<QComboBox>("deviceChooser");
-        QCOMPARE(chooser->itemText(1), QString::fromStdString(sim::path(1) + " (CLOSED): no access rights"));
-        QCOMPARE(chooser->accessibleName(), QString("Bootloader"));
+        QCOMPARE(chooser->itemText(1),
+                 QString::fromStdString("Serial number CLOSED, at " + sim::path(1) + ": no access rights"));
     }
 };
 

@@ -50,7 +50,17 @@ private slots:
         QCOMPARE(bar->maximum(), 4);
         gate.open();
         waitForWork();
-        QCOMPARE(bar->maximum(), 1);  // stopped
+        // Done: the bar stays full, and the label says how long it took.
+        QCOMPARE(bar->maximum(), 4);
+        QCOMPARE(bar->value(), 4);
+        QVERIFY(control<QLabel>("textProgressTime")->text().contains(QRegularExpression("^Done in 0:0\\d$")));
+
+        // A failed one stops the bar.
+        const long writes = sim::device().writes;
+        sim::reconfigure(0, [writes](sim::DeviceConfig& c) { c.goneAfterWrites = writes + 3; });
+        openFile(writeFile("good.hex", test::goodFirmware()));
+        update();
+        QCOMPARE(bar->maximum(), 1);
         QCOMPARE(bar->value(), 0);
         QCOMPARE(control<QLabel>("textProgressTime")->text(), QString());
     }

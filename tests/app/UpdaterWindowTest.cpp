@@ -39,7 +39,7 @@ private slots:
 
         control<QAction>("actionCloseApplication")->trigger();
         QVERIFY(statusBar().contains("The update must finish first"));
-        delegate->window()->statusBar()->clearMessage();
+        clearNote();
         QVERIFY(!delegate->window()->close());
         QVERIFY(delegate->window()->isVisible());
         QVERIFY(statusBar().contains("The update must finish first"));

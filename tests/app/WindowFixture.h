@@ -147,9 +147,15 @@ public:
         return delegate->window()->findChild<T*>(QString::fromLatin1(name));
     }
     // "ok" or "nok".
-    QString image(const char* name) { return control<QLabel>(name)->accessibleDescription(); }
+    QString image(const char* name) { return control<QLabel>(name)->property("imageName").toString(); }
     QString status() { return control<QLabel>("textStatus")->text(); }
-    QString statusBar() { return delegate->window()->statusBar()->currentMessage(); }
+    // The note under the status line, "" when there is none.
+    QString statusBar() {
+        auto* note = control<QLabel>("textNote");
+        return note->isVisibleTo(delegate->window()) ? note->text() : QString();
+    }
+    // As if the note had gone, so that the next one shows anew.
+    void clearNote() { control<QLabel>("textNote")->clear(); }
     bool updateEnabled() { return control<QPushButton>("btnUpdateFirmware")->isEnabled(); }
 
     void openFile(const QString& path) {
