@@ -22,6 +22,7 @@ FirmwareFilePanel::FirmwareFilePanel(Ui::UpdaterWindow& ui, UpdaterState& state,
       diagnostics_(std::move(diagnostics)),
       details_(details),
       square_(ui.FilenamePic) {
+    ui_.labelFirmwareOK->setTextFormat(Qt::PlainText);
     for (QLabel* line : {ui_.textSummary, ui_.textSha256}) {
         line->setTextFormat(Qt::PlainText);
         // A long text wraps; the window keeps its size.

@@ -82,16 +82,18 @@ void StatusLine::show(const QString& text) {
 QString StatusLine::text() const { return status_->text(); }
 
 void StatusLine::note(const QString& text, Note kind) {
+    // A lasting note that follows what it is about (the path typed) is announced once, when it
+    // appears, not at every keystroke; each passing one is announced, the same one again too.
+    const bool follows = kind != Note::Passing && kind == kind_ && note_->isVisible();
     kind_ = kind;
     if (kind == Note::Passing) {
         passing_.start();
     } else {
         passing_.stop();
     }
-    if (note_->text() == text && note_->isVisible()) return;
     note_->setText(text);
     note_->setVisible(true);
-    announce(text);
+    if (!follows) announce(text);
 }
 
 void StatusLine::clearNote(Note kind) {

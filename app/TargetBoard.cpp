@@ -16,6 +16,7 @@ TargetBoard::TargetBoard(Ui::UpdaterWindow& ui, UpdaterState& state, DiagnosticS
       diagnostics_(std::move(diagnostics)),
       chooser_(ui.labelBoard, ui.deviceChooser, pollInterval) {
     state_.currentDevice = std::make_unique<UsbHidDevice>(diagnostics_);  // none open until the first search
+    ui_.labelBootloaderPresent->setTextFormat(Qt::PlainText);
     connect(&chooser_, &DeviceChooser::attachedChanged, this, &TargetBoard::search);
     connect(&chooser_, &DeviceChooser::chosen, this, [this] {
         search();

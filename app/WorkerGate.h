@@ -33,8 +33,10 @@ public:
         auto* watcher = new QFutureWatcher<Result>(this);
         connect(watcher, &QFutureWatcherBase::finished, this,
                 [this, watcher, done = std::move(done)]() mutable {
-                    setWork(Work::None);
+                    // The result is taken in before the gate opens: the controls never show the
+                    // state between the work's end and its result.
                     done(watcher->result());
+                    setWork(Work::None);
                     watcher->deleteLater();
                 });
         watcher->setFuture(QtConcurrent::run(&pool_, std::move(task)));

@@ -1,5 +1,9 @@
 // What a screen reader and a keyboard user get from the window.
+#include <QtGui/private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
 #include <QAccessible>
+#include <QApplication>
 #include <QComboBox>
 #include <QMenu>
 #include <QMenuBar>
@@ -27,6 +31,51 @@ QString accessibleText(QWidget* widget, QAccessible::Text kind) {
 }
 
 }  // namespace
+
+// What the window tells a screen reader, event by event, while a test looks.
+struct HeardEvent {
+    QObject* object;
+    QAccessible::Event type;
+    QAccessible::Role role;
+    QString name;
+};
+
+std::vector<HeardEvent>* heard = nullptr;
+
+void hear(QAccessibleEvent* event) {
+    QAccessibleInterface* face = event->accessibleInterface();
+    if (heard == nullptr || face == nullptr) return;
+    heard->push_back({event->object(), event->type(), face->role(), face->text(QAccessible::Name)});
+}
+
+// Turns Qt's accessibility on, as a screen reader on the accessibility bus does, and hears
+// what it would be sent.
+class Listening {
+public:
+    Listening() {
+        heard = &events;
+        previous_ = QAccessible::installUpdateHandler(hear);
+        QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(true);
+    }
+    ~Listening() {
+        QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(false);
+        QAccessible::installUpdateHandler(previous_);
+        heard = nullptr;
+    }
+    // What screen readers speak without the focus moving: a notification being shown.
+    QStringList announcements() const {
+        QStringList spoken;
+        for (const auto& event : events) {
+            if (event.type == QAccessible::ObjectShow && event.role == QAccessible::Notification)
+                spoken << event.name;
+        }
+        return spoken;
+    }
+    std::vector<HeardEvent> events;
+
+private:
+    QAccessible::UpdateHandler previous_;
+};
 
 class AccessibilityTest : public QObject, public test::WindowFixture {
     Q_OBJECT
@@ -91,6 +140,139 @@ private slots:
         QCOMPARE(bootloader->accessibleDescription(), QString("Bootloader found"));
         QCOMPARE(accessibleText(control<QProgressBar>("barProgressIndicator"), QAccessible::Name),
                  QString("Blocks written"));
+    }
+
+    // Every status line and every note is announced as it comes, a failure with its reason: the
+    // event and the role that Orca speaks whatever has the focus.
+    void everyOutcomeIsAnnounced() {
+        sim::attach();
+        launch();
+        Listening listening;
+        openFile(writeFile("good.hex", test::goodFirmware()));
+        update();
+        openFile(
+            writeFile("corrupt.hex", test::joinLines({test::dataRecord(0x2800, {1}), ":0228100005060B"})));
+        openFile(writeFile("good.hex", test::goodFirmware()));
+        const long writes = sim::device().writes;
+        sim::reconfigure(0, [writes](sim::DeviceConfig& c) { c.goneAfterWrites = writes + 3; });
+        update();
+        delegate->ReadStatus();
+        waitForWork();
+        QCOMPARE(listening.announcements(),
+                 QStringList(
+                     {"Reading firmware file ...", "Firmware opened successfully ...",
+                      "Erasing old Firmware ...", "Writing new Firmware to Orvanta ...", "Update done ...",
+                      "Reading firmware file ...", "Firmware file corrupt ... line 2: checksum mismatch",
+                      "Reading firmware file ...", "Firmware opened successfully ...",
+                      "Erasing old Firmware ...", "Writing new Firmware to Orvanta ...",
+                      "Update failed ... the block at 0x2838 could not be sent: No such device: the Orvanta "
+                      "holds an incomplete firmware, run the update again",
+                      "The status request failed: the status request could not be sent: No such device"}));
+        // The status line and the note are in the status bar, where a screen reader reads it out.
+        QCOMPARE(control<QLabel>("textStatus")->parentWidget()->parentWidget(),
+                 delegate->window()->statusBar());
+        QCOMPARE(control<QLabel>("textNote")->parentWidget()->parentWidget(),
+                 delegate->window()->statusBar());
+    }
+
+    // A keystroke in the path field raises events only for what it changed.
+    void aKeystrokeRaisesEventsOnlyForWhatChanged() {
+        launch();
+        auto* box = control<QLineEdit>("FilenameBox");
+        QTest::keyClicks(box, folder.filePath("missing"));
+        Listening listening;
+        QTest::keyClicks(box, "x");
+        for (const auto& event : listening.events) {
+            if (event.object == box) continue;
+            // The note follows the path typed; nothing else changes.
+            QVERIFY2(event.object == control<QLabel>("textNote") && event.type == QAccessible::NameChanged,
+                     qPrintable(event.object->objectName() + " " + QString::number(event.type, 16)));
+        }
+        QCOMPARE(statusBar(), "Press Enter to read " + folder.filePath("missingx"));
+    }
+
+    // The chooser is labelled "Bootloader", and its value is the board.
+    void theChooserIsLabelled() {
+        sim::attach({.serialNumber = L"SN5"});
+        launch();
+        auto* chooser = control<QComboBox>("deviceChooser");
+        auto* label = control<QLabel>("labelBoard");
+        QCOMPARE(withoutMnemonic(label->text()), QString("Bootloader:"));
+        QCOMPARE(label->buddy(), chooser);
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(chooser);
+        const QString board = QString::fromStdString("Serial number SN5, at " + sim::path(0));
+        QCOMPARE(face->text(QAccessible::Value), board);
+        bool labelled = false;
+        for (const auto& [other, relation] : face->relations(QAccessible::Label))
+            labelled = labelled || other->object() == label;
+        QVERIFY(labelled);
+    }
+
+    // The marks and the square say what they mean, not their pictures' names or colours.
+    void theMarksAreNamedByTheirMeaning() {
+        launch();
+        QCOMPARE(
+            control<QLabel>("imgBootloaderPresent")->accessibleName(),
+            QString("Bootloader present: no. No bootloader found: connect the Orvanta in bootloader mode"));
+        QCOMPARE(control<QLabel>("imgFirmwareOK")->accessibleName(),
+                 QString("Firmware file valid: no, No firmware file read yet"));
+        openFile(
+            writeFile("corrupt.hex", test::joinLines({test::dataRecord(0x2800, {1}), ":0228100005060B"})));
+        QCOMPARE(control<QLabel>("imgFirmwareOK")->accessibleName(),
+                 QString("Firmware file valid: no, line 2: checksum mismatch"));
+        QCOMPARE(control<QLabel>("FilenamePic")->accessibleName(), QString("Path names an existing file"));
+        sim::attach();
+        openFile(writeFile("good.hex", test::goodFirmware()));
+        delegate->searchOrvantaUSB();
+        QCOMPARE(control<QLabel>("imgBootloaderPresent")->accessibleName(),
+                 QString("Bootloader present: yes"));
+        QCOMPARE(control<QLabel>("imgFirmwareOK")->accessibleName(), QString("Firmware file valid: yes"));
+        for (const char* mark : {"imgBootloaderPresent", "imgFirmwareOK", "FilenamePic"})
+            QCOMPARE(control<QLabel>(mark)->accessibleDescription(), QString());
+    }
+
+    // The SHA-256 to compare is text that the keyboard reaches and selects.
+    void theSha256IsReachedAndSelected() {
+        launch();
+        openFile(writeFile("good.hex", test::goodFirmware()));
+        auto* hash = control<QLabel>("textSha256");
+        QVERIFY(hash->isVisibleTo(delegate->window()));
+        QVERIFY(hash->focusPolicy() & Qt::TabFocus);
+        QVERIFY(hash->textInteractionFlags() & Qt::TextSelectableByKeyboard);
+        QVERIFY(accessibleText(hash, QAccessible::Name).startsWith("SHA-256 of the file: "));
+    }
+
+    // Update pressed from the keyboard: the focus goes to the status line, which says what
+    // happens, not to a field that cannot be edited meanwhile.
+    void theFocusStaysOnAControlThatActs() {
+        sim::attach();
+        launch();
+        delegate->window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(delegate->window()));
+        openFile(writeFile("good.hex", test::goodFirmware()));
+        auto* button = control<QPushButton>("btnUpdateFirmware");
+        button->setFocus();
+        gate.close();
+        QTest::keyClick(button, Qt::Key_Space);
+        QTRY_VERIFY(gate.somebodyWaits());
+        QCOMPARE(QApplication::focusWidget(), control<QLabel>("textStatus"));
+        gate.open();
+        waitForWork();
+        QCOMPARE(QApplication::focusWidget(), control<QLabel>("textStatus"));
+        QCOMPARE(control<QLineEdit>("FilenameBox")->selectedText(), QString());
+    }
+
+    // Text from outside (a file name, a device string, a system's reason) is never markup.
+    void outsideTextIsPlainText() {
+        launch();
+        const QString odd = writeFile("<b>odd</b>.hex", test::goodFirmware());
+        openFile(odd);
+        QTest::keyClicks(control<QLineEdit>("FilenameBox"), "x");
+        QCOMPARE(statusBar(), "Press Enter to read " + odd + "x");
+        for (const char* line : {"textStatus", "textNote", "textSummary", "textSha256",
+                                 "labelBootloaderPresent", "labelFirmwareOK"}) {
+            QVERIFY2(control<QLabel>(line)->textFormat() == Qt::PlainText, line);
+        }
     }
 
     void mnemonicsAreUnique() {

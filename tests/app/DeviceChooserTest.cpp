@@ -65,6 +65,61 @@ private slots:
         QCOMPARE(image("imgBootloaderPresent"), QString("nok"));
     }
 
+    // Two boards, and the first fails and drops off: Update never goes to the other unasked. Once
+    // the user chooses it, the window says it is ready, and the update goes there.
+    void afterAFailureTheUpdateGoesToThatBoardOrToNone() {
+        sim::attach({.serialNumber = L"A"});
+        sim::attach({.serialNumber = L"B"});
+        launch(std::chrono::milliseconds(10));
+        auto* chooser = control<QComboBox>("deviceChooser");
+        QCOMPARE(chooser->currentText(), QString::fromStdString("Serial number A, at " + sim::path(0)));
+        openFile(writeFile("good.hex", test::goodFirmware()));
+        const long writes = sim::device(0).writes;
+        sim::reconfigure(0, [writes](sim::DeviceConfig& c) { c.goneAfterWrites = writes + 4; });
+        update();
+        QVERIFY(status().startsWith("Update failed ... "));
+        sim::unplug(0);
+        const QString failed = QString::fromStdString("Serial number A, at " + sim::path(0));
+        QTRY_COMPARE(statusBar(), "The Orvanta whose update failed (" + failed +
+                                      ") was unplugged. Choose the bootloader to update.");
+        QCOMPARE(chooser->currentIndex(), -1);
+        QCOMPARE(image("imgBootloaderPresent"), QString("nok"));
+        QVERIFY(!updateEnabled());
+        delegate->UpdateOrvanta();
+        waitForWork();
+        QCOMPARE(sim::device(1).erases, 0);
+
+        chooser->setCurrentIndex(0);  // the user chooses B
+        const QString other = QString::fromStdString("Serial number B, at " + sim::path(1));
+        QCOMPARE(status(), other + " is ready for an update.");
+        QCOMPARE(statusBar(), QString());
+        QVERIFY(updateEnabled());
+        update();
+        QCOMPARE(status(), QString("Update done ..."));
+        QCOMPARE(sim::device(1).erases, 1);
+    }
+
+    // A failed board that stays, or comes back, is the one the next update goes to.
+    void aFailedBoardThatComesBackIsChosenAgain() {
+        sim::attach({.serialNumber = L"A"});
+        sim::attach({.serialNumber = L"B"});
+        launch(std::chrono::milliseconds(10));
+        auto* chooser = control<QComboBox>("deviceChooser");
+        chooser->setCurrentIndex(1);
+        openFile(writeFile("good.hex", test::goodFirmware()));
+        sim::reconfigure(1, [](sim::DeviceConfig& c) { c.answersStatus = false; });
+        update();
+        sim::unplug(1);
+        QTRY_COMPARE(chooser->currentIndex(), -1);
+        sim::reconfigure(1, [](sim::DeviceConfig& c) { c.answersStatus = true; });
+        sim::plugBackIn(1);
+        QTRY_COMPARE(chooser->currentText(), QString::fromStdString("Serial number B, at " + sim::path(1)));
+        QTRY_VERIFY(updateEnabled());
+        update();
+        QCOMPARE(sim::device(1).erases, 1);
+        QCOMPARE(sim::device(0).erases, 0);
+    }
+
     void devicesThatAreNotReadySayWhy() {
         sim::attach({.serialNumber = L"OPEN"});
         sim::attach({.serialNumber = L"CLOSED", .refusesOpen = true});
