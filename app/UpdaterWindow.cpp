@@ -4,7 +4,11 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QLayout>
+#include <QMenuBar>
 #include <QMimeData>
+#include <QStatusBar>
+#include <QTimer>
 #include <QUrl>
 
 #include "ui_UpdaterWindow.h"
@@ -32,6 +36,29 @@ UpdaterWindow::UpdaterWindow(QWidget* parent)
 }
 
 UpdaterWindow::~UpdaterWindow() = default;
+
+bool UpdaterWindow::event(QEvent* event) {
+    const bool handled = QMainWindow::event(event);
+    if (event->type() == QEvent::LayoutRequest && !fitting_) {
+        fitting_ = true;
+        // Once the layout has settled, in this turn of the event loop.
+        QTimer::singleShot(0, this, [this] {
+            fitting_ = false;
+            fitToContents();
+        });
+    }
+    return handled;
+}
+
+void UpdaterWindow::fitToContents() {
+    QWidget* central = centralWidget();
+    QStatusBar* bar = statusBar();
+    if (central == nullptr || central->layout() == nullptr || isMaximized() || isFullScreen()) return;
+    const int needed = central->layout()->totalMinimumHeightForWidth(central->width()) +
+                       std::max(bar->minimumSizeHint().height(), bar->heightForWidth(bar->width())) +
+                       (menuBar()->isVisible() ? menuBar()->height() : 0);
+    if (needed > height()) resize(width(), needed);
+}
 
 void UpdaterWindow::closeEvent(QCloseEvent* event) {
     if (!isBusy()) return QMainWindow::closeEvent(event);

@@ -32,12 +32,18 @@ signals:
     void notHexFileDropped(const QString& path);
 
 protected:
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // Grows the window when its texts wrap to more lines than it has room for: a layout gives
+    // a window the minimum size of its parts, but not the height their wrapped lines need.
+    void fitToContents();
+
     std::unique_ptr<Ui::UpdaterWindow> form_;
+    bool fitting_ = false;
 };
 
 }  // namespace orvanta

@@ -154,6 +154,8 @@ private slots:
                  QString("line 2: checksum mismatch"));
         QVERIFY(!updateEnabled());
         QVERIFY(diagnostics().find("line 2: checksum mismatch\n") != std::string::npos);
+        QVERIFY(control<QAction>("actionShowDetails")->isChecked());  // open at the failing line
+        control<QAction>("actionShowDetails")->setChecked(false);
 
         openFile(good);
         openFile(writeFile("empty.hex", ""));
@@ -650,6 +652,44 @@ private slots:
         delegate->window()->grab().save(qEnvironmentVariable("ORVANTA_SCREENSHOT"));
         transferGate.open();
         waitForWork();
+    }
+
+    // Without a browser the address is given as text that can be copied.
+    void downloadPageWithoutABrowser() {
+        launch();
+        delegate->ClickDownloadLink();  // the offscreen platform opens no browser
+        QVERIFY(statusBar().startsWith("No web browser could be opened. The download page is at https://"));
+        QVERIFY(control<QLabel>("textNote")->textInteractionFlags() & Qt::TextSelectableByKeyboard);
+    }
+
+    // The details pane is never cut off under the status bar, however far the texts wrap.
+    void theDetailsAreNeverCutOff() {
+        sim::attach({.goneAfterWrites = 3});  // gone in the pause after its one block
+        launch();
+        auto* window = delegate->window();
+        window->resize(window->minimumSizeHint());
+        QCoreApplication::processEvents();
+        std::vector<std::string> lines;
+        for (int i = 0; i < 41; ++i)
+            lines.push_back(test::dataRecord(0x2800, {static_cast<std::uint8_t>(i)}));
+        openFile(writeFile("a-file-with-a-rather-long-name-to-make-its-lines-wrap-further.hex",
+                           test::joinLines(lines)));
+        update();  // fails, with a long reason, and opens the details
+        QCoreApplication::processEvents();
+        auto* details = control<QPlainTextEdit>("detailsView");
+        QVERIFY(details->isVisible());
+        const QRect pane(details->mapTo(window, QPoint(0, 0)), details->size());
+        const int statusTop = window->statusBar()->mapTo(window, QPoint(0, 0)).y();
+        QVERIFY2(
+            pane.bottom() < statusTop,
+            qPrintable(
+                QString("pane ends at %1, the status bar begins at %2").arg(pane.bottom()).arg(statusTop)));
+        QVERIFY(details->height() >= details->minimumHeight());
+        // Nor is any line of the texts that wrap.
+        for (const char* name : {"textStatus", "textSummary"}) {
+            auto* line = control<QLabel>(name);
+            QVERIFY2(line->height() >= line->heightForWidth(line->width()), name);
+        }
     }
 
     void downloadLink() {

@@ -4,6 +4,7 @@
 #include <QProgressBar>
 #include <QRegularExpression>
 
+#include "UpdateProgressView.h"
 #include "tests/app/WindowFixture.h"
 
 using namespace orvanta;
@@ -63,6 +64,20 @@ private slots:
         QCOMPARE(bar->maximum(), 1);
         QCOMPARE(bar->value(), 0);
         QCOMPARE(control<QLabel>("textProgressTime")->text(), QString());
+    }
+
+    // The time left starts from the summary's estimate: a slow first block does not make it jump.
+    void theTimeLeftDoesNotJumpAtTheFirstBlocks() {
+        QProgressBar bar;
+        QLabel time;
+        UpdateProgressView view(&bar, &time);
+        view.startUpdate(18542, std::chrono::seconds(3));
+        view.blocksWritten(1, 18542);
+        QTest::qWait(40);  // as slow as a first block may be
+        view.blocksWritten(2, 18542);
+        const auto left = QRegularExpression("about (\\d+):(\\d+) left").match(time.text());
+        QVERIFY2(left.hasMatch(), qPrintable(time.text()));
+        QCOMPARE(left.captured(1), QString("0"));  // the estimate: about 25 s, not minutes
     }
 
     // A reading moves the bar without a measure; after it the bar stands still.
