@@ -21,6 +21,8 @@ QString joined(const std::deque<QString>& lines) {
 
 DetailsLog::DetailsLog(QPlainTextEdit* view, QObject* parent) : QObject(parent), view_(view) {
     view_->setMaximumBlockCount(kMaxLines);
+    // Nothing is ever undone in a log: an undo stack would keep every line ever shown.
+    view_->setUndoRedoEnabled(false);
     // Following the bottom survives what moves it: more lines, and a horizontal scroll bar that
     // appears for a long one and takes a row of the view.
     QScrollBar* rows = view_->verticalScrollBar();
@@ -28,8 +30,16 @@ DetailsLog::DetailsLog(QPlainTextEdit* view, QObject* parent) : QObject(parent),
         if (shown_ && following_) view_->verticalScrollBar()->setValue(maximum);
     });
     connect(rows, &QScrollBar::valueChanged, this, [this](int value) {
-        if (shown_ && !refilling_) following_ = value >= view_->verticalScrollBar()->maximum();
+        if (!shown_ || refilling_) return;
+        const int maximum = view_->verticalScrollBar()->maximum();
+        // Scrolled away from the tail: the user reads back, so every line is there to read.
+        if (tail_ && value < maximum) return showAll(maximum - value);
+        following_ = value >= maximum;
     });
+    // Selecting, or copying, works on every line kept.
+    view_->installEventFilter(this);
+    view_->viewport()->installEventFilter(this);
+
     // A read-only pane whose focus shows, so that keyboard users see where Shift+arrows select.
     view_->setStyleSheet(QStringLiteral("QPlainTextEdit:focus { border: 2px solid palette(highlight); }"));
 }
@@ -77,8 +87,42 @@ void DetailsLog::takePending() {
         }
     }
     if (!shown_ || added.isEmpty()) return;  // laid out when the pane opens
-    // The pane follows while its view is at the bottom, and stays where the user scrolled to.
+    if (following_ && !view_->hasFocus()) return showTail();
+    // The pane stays where the user scrolled to.
+    if (tail_) showAll();
     view_->appendPlainText(added.join(QLatin1Char('\n')));
+}
+
+void DetailsLog::showTail() {
+    const auto from =
+        lines_.size() > static_cast<std::size_t>(kTailLines) ? lines_.end() - kTailLines : lines_.begin();
+    QStringList tail(from, lines_.end());
+    tail_ = true;
+    refilling_ = true;
+    view_->setPlainText(tail.join(QLatin1Char('\n')));
+    view_->verticalScrollBar()->setValue(view_->verticalScrollBar()->maximum());
+    view_->horizontalScrollBar()->setValue(0);
+    refilling_ = false;
+}
+
+void DetailsLog::showAll(int fromBottom) {
+    tail_ = false;
+    refilling_ = true;
+    const int horizontal = view_->horizontalScrollBar()->value();
+    view_->setPlainText(joined(lines_));
+    QScrollBar* rows = view_->verticalScrollBar();
+    rows->setValue(rows->maximum() - fromBottom);
+    view_->horizontalScrollBar()->setValue(horizontal);
+    refilling_ = false;
+    following_ = fromBottom == 0;
+}
+
+bool DetailsLog::eventFilter(QObject* watched, QEvent* event) {
+    const auto type = event->type();
+    if (tail_ && (type == QEvent::FocusIn || type == QEvent::MouseButtonPress || type == QEvent::KeyPress)) {
+        showAll(view_->verticalScrollBar()->maximum() - view_->verticalScrollBar()->value());
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void DetailsLog::setShown(bool shown) {
@@ -86,9 +130,7 @@ void DetailsLog::setShown(bool shown) {
     shown_ = shown;
     if (!shown) return;
     takePending();
-    refilling_ = true;
-    view_->setPlainText(joined(lines_));
-    refilling_ = false;
+    showAll();
     scrollOnShow();
 }
 
@@ -107,7 +149,9 @@ void DetailsLog::scrollOnShow() {
 void DetailsLog::markFailure() {
     takePending();  // the failing line is among the lines written before this
     failureLine_ = firstLine_ + static_cast<long long>(lines_.size()) - 1;
-    if (shown_) scrollOnShow();
+    if (!shown_) return;
+    if (tail_) showAll();
+    scrollOnShow();
 }
 
 QString DetailsLog::text() {

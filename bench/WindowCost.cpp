@@ -1,10 +1,13 @@
-// What the window costs in CPU, measured in its own process over the simulated bootloader:
-//   window_cost idle     idle CPU of a minimal Qt window, then of the updater's window before a
-//                        file is read, after reading one, and after an update;
-//   window_cost update   CPU of one update in the window, with the details pane hidden and shown,
-//                        beside orvanta-flash's for the same update.
-// Run it under a display (scripts/measure-window starts a virtual one). Peak memory, which needs
-// a process a measurement, is taken by scripts/measure-window from the program itself.
+// What the window costs, measured in its own process over the simulated bootloader:
+//   window_cost idle         idle CPU of a minimal Qt window, then of the updater's window before
+//                            a file is read, after reading one, and after an update;
+//   window_cost update       CPU of one update of the full 1 MiB image at 1 ms a report in the
+//                            window, with the details pane hidden and shown, beside orvanta-flash's
+//                            for the same update;
+//   window_cost memory FILE  peak memory of the window, details shown, while it reads FILE,
+//                            updates the board with it and lays out all the lines kept (a process
+//                            a measurement).
+// Run it under a display (scripts/measure-window starts a virtual one).
 #include <sys/resource.h>
 
 #include <QAction>
@@ -13,8 +16,10 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cstdio>
@@ -139,7 +144,7 @@ std::chrono::microseconds toolUpdate(const std::string& file) {
 int update() {
     orvanta::sim::attach({.reportTime = 1ms});
     orvanta::sim::clearReports(0, false);
-    const std::string file = firmwareFile(100);  // 1829 blocks
+    const std::string file = firmwareFile(1024);  // the full image: 18542 blocks
     auto delegate = makeWindow();
     openFile(*delegate, file);
     const auto tool = toolUpdate(file);
@@ -149,11 +154,32 @@ int update() {
     delegate->searchOrvantaUSB();
     const auto shown = windowUpdate(*delegate);
     auto ms = [](std::chrono::microseconds t) { return static_cast<double>(t.count()) / 1000.0; };
-    std::printf("CPU of one update (1829 blocks), orvanta-flash:  %7.1f ms\n", ms(tool));
+    std::printf("CPU of one update (18542 blocks), orvanta-flash: %7.1f ms\n", ms(tool));
     std::printf("                                 window, pane hidden: %7.1f ms (%.1f times)\n", ms(hidden),
                 ms(hidden) / ms(tool));
     std::printf("                                 window, pane shown:  %7.1f ms (%.1f times)\n", ms(shown),
                 ms(shown) / ms(tool));
+    return 0;
+}
+
+// Peak resident memory with the details shown, whatever the file holds.
+int memory(const std::string& file) {
+    orvanta::sim::attach();
+    orvanta::sim::clearReports(0, false);
+    auto delegate = makeWindow();
+    delegate->showDetails(true);
+    openFile(*delegate, file);
+    delegate->UpdateOrvanta();
+    runEventsUntil([&] { return !delegate->isBusy(); });
+    // The user turns to the pane: every line kept is laid out.
+    delegate->window()
+        ->findChild<QPlainTextEdit*>(QStringLiteral("detailsView"))
+        ->verticalScrollBar()
+        ->setValue(0);
+    runEventsFor(500ms);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("%ld\n", usage.ru_maxrss / 1024);  // MiB
     return 0;
 }
 
@@ -164,6 +190,7 @@ int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "idle") return idle();
     if (mode == "update") return update();
-    std::fprintf(stderr, "usage: window_cost idle|update\n");
+    if (mode == "memory" && argc > 2) return memory(argv[2]);
+    std::fprintf(stderr, "usage: window_cost idle|update|memory FILE\n");
     return 64;
 }

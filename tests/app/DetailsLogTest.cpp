@@ -5,6 +5,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 
+#include "DetailsLog.h"
 #include "tests/app/WindowFixture.h"
 
 using namespace orvanta;
@@ -58,9 +59,13 @@ private slots:
         QVERIFY(diagnostics().find("Data length 14 at address 002800:") !=
                 std::string::npos);  // stdout still has them
 
-        // At most the last 10 000 lines.
+        // Following the output, the pane holds only what it shows; turned to, at most the last
+        // 10 000 lines.
         openFile(manyRecords("many.hex", 12000));
-        QTRY_COMPARE(pane()->document()->blockCount(), 10000);
+        QTRY_VERIFY(pane()->document()->lastBlock().text().startsWith("SHA-256 of "));
+        QCOMPARE(pane()->document()->blockCount(), DetailsLog::kTailLines);
+        pane()->verticalScrollBar()->setValue(0);
+        QCOMPARE(pane()->document()->blockCount(), DetailsLog::kMaxLines);
         QVERIFY(pane()->toPlainText().contains("warning: no end-of-file record: the file may be cut short"));
 
         delegate->saveDetails();
@@ -92,10 +97,16 @@ private slots:
         QVERIFY(atBottom());
         QCOMPARE(pane()->horizontalScrollBar()->value(), 0);
 
-        // Scrolled up by the user: it stays where it is.
-        pane()->verticalScrollBar()->setValue(10);
+        // Scrolled up by the user: every line is there to read, and the view stays where it is.
+        const int lastRow = pane()->verticalScrollBar()->maximum();
+        pane()->verticalScrollBar()->setValue(lastRow - 10);
+        QCOMPARE(pane()->document()->blockCount(), 1 + 2 * 303);  // each reading: 300 records and 3 lines
+        const int readingAt = pane()->verticalScrollBar()->value();
+        QCOMPARE(pane()->verticalScrollBar()->maximum() - readingAt, 10);
+        const QString topLine = pane()->cursorForPosition(QPoint(0, 0)).block().text();
         openShown(manyRecords("third.hex", 300));
-        QCOMPARE(pane()->verticalScrollBar()->value(), 10);
+        QCOMPARE(pane()->verticalScrollBar()->value(), readingAt);
+        QCOMPARE(pane()->cursorForPosition(QPoint(0, 0)).block().text(), topLine);
     }
 
     void aFailingLineIsScrolledIntoViewWhenThePaneOpens() {
