@@ -171,7 +171,9 @@ TEST_F(ToolProcessTest, ASignalEndsTheReadingOfTheFile) {
         SCOPED_TRACE(strsignal(signal));
         test::ChildProcess tool({ORVANTA_FLASH_SIM, fifo}, {"/dev/null", path("out"), path("err")},
                                 environment(0));
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        // Once its handler is in place (a loaded machine starts it slowly), and it waits on the FIFO.
+        ASSERT_TRUE(waitFor([&] { return tool.catches(signal); }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
         tool.signal(signal);
         EXPECT_EQ(waitAtMost(tool, 5), 128 + signal);
         EXPECT_NE(test::readWholeFile(path("err")).find("while reading " + fifo + "; nothing was sent"),

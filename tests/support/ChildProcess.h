@@ -54,6 +54,17 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     pid_t pid() const { return pid_; }
+
+    // Whether the program has installed its own handler for `number` yet (the kernel's SigCgt).
+    bool catches(int number) const {
+        std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("SigCgt:", 0) != 0) continue;
+            const unsigned long long caught = std::stoull(line.substr(7), nullptr, 16);
+            return (caught >> (number - 1)) & 1U;
+        }
+        return false;
+    }
     void signal(int number) const { ::kill(pid_, number); }
 
     // The exit code, or 128 + the signal that ended it, as a shell shows it.
