@@ -23,6 +23,7 @@
 #include "UpdaterWindow.h"
 #include "WindowTexts.h"
 #include "bootloader/UpdateRange.h"
+#include "firmware/ReadingTexts.h"
 #include "ui_UpdaterWindow.h"
 
 namespace orvanta {
@@ -58,7 +59,7 @@ void AppDelegate::connectActions() {
     });
     connect(file_.get(), &FirmwareFilePanel::readingStarted, this, [this](bool opened) {
         if (!opened) return;
-        setStatus(tr("Reading firmware file ..."));
+        setStatus(translated(kStatusReading));
         progress_->waiting();
     });
     connect(file_.get(), &FirmwareFilePanel::readingDone, this, &AppDelegate::takeReading);
@@ -269,7 +270,7 @@ void AppDelegate::showUpdateOutcome(const UpdateResult& result) {
         // Nothing reached it: a new search says what is there now.
         board_->search();
         const DeviceLookup now = board_->lookup() != DeviceLookup::Found ? board_->lookup() : result.lookup;
-        setStatus(tr("Bootloader not found ... %1").arg(WindowTexts::lookup(now)));
+        setStatus(translated(message(kStatusNoBootloader, {WindowTexts::lookup(now).toStdString()})));
     } else {
         // Another updater has it: it is there, and kept open for the plainer actions. Else the
         // work goes to this board again, or to none.
@@ -278,12 +279,9 @@ void AppDelegate::showUpdateOutcome(const UpdateResult& result) {
         } else {
             board_->holdAfterFailure();
         }
-        const QString reason = translated(result.why);
+        const std::string reason = translated(result.why).toStdString();
         setStatus(
-            result.firmwareErased
-                ? tr("Update failed ... %1: the Orvanta holds an incomplete firmware, run the update again")
-                      .arg(reason)
-                : tr("Update failed ... %1").arg(reason));
+            translated(message(result.firmwareErased ? kStatusFailedHalfWritten : kStatusFailed, {reason})));
     }
     showDetails(true);  // what went wrong, command by command
     refreshControls();

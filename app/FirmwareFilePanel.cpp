@@ -6,9 +6,11 @@
 #include "DetailsLog.h"
 #include "FirmwareSummary.h"
 #include "NamedImage.h"
+#include "Translations.h"
 #include "WindowTexts.h"
 #include "bootloader/UpdateRange.h"
 #include "firmware/HexFileReader.h"
+#include "firmware/ReadingTexts.h"
 #include "ui_UpdaterWindow.h"
 
 namespace orvanta {
@@ -83,8 +85,9 @@ bool FirmwareFilePanel::fileReady() const {
 }
 
 QString FirmwareFilePanel::verdict() const {
-    if (state_.firmwareFileOK) return tr("Firmware opened successfully ...");
-    return tr("Firmware file corrupt ... %1").arg(WindowTexts::readingFailure(state_.lastReading));
+    if (state_.firmwareFileOK) return translated(kStatusOpened);
+    return translated(
+        message(kStatusCorrupt, {WindowTexts::readingFailure(state_.lastReading).toStdString()}));
 }
 
 void FirmwareFilePanel::refresh() {

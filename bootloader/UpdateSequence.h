@@ -17,6 +17,11 @@ namespace orvanta {
 inline constexpr MessageText kStatusErasing = ORVANTA_TEXT("update", "Erasing old Firmware ...");
 inline constexpr MessageText kStatusWriting = ORVANTA_TEXT("update", "Writing new Firmware to Orvanta ...");
 inline constexpr MessageText kStatusDone = ORVANTA_TEXT("update", "Update done ...");
+// How an update that did not end done is shown, with its reason.
+inline constexpr MessageText kStatusFailed = ORVANTA_TEXT("update", "Update failed ... %1");
+inline constexpr MessageText kStatusFailedHalfWritten = ORVANTA_TEXT(
+    "update", "Update failed ... %1: the Orvanta holds an incomplete firmware, run the update again");
+inline constexpr MessageText kStatusNoBootloader = ORVANTA_TEXT("update", "Bootloader not found ... %1");
 
 // Hears of an update as it goes. Called on the thread that runs the update.
 class UpdateObserver {

@@ -416,18 +416,6 @@
         <translation>Die Details konnten nicht gespeichert werden: %1</translation>
     </message>
     <message>
-        <source>Reading firmware file ...</source>
-        <translation>Firmware-Datei wird gelesen ...</translation>
-    </message>
-    <message>
-        <source>Update failed ... %1: the Orvanta holds an incomplete firmware, run the update again</source>
-        <translation>Aktualisierung fehlgeschlagen ... %1: Der Orvanta enthält eine unvollständige Firmware – bitte die Aktualisierung erneut ausführen</translation>
-    </message>
-    <message>
-        <source>Update failed ... %1</source>
-        <translation>Aktualisierung fehlgeschlagen ... %1</translation>
-    </message>
-    <message>
         <source>Write Firmware Only needs a firmware file: open one first.</source>
         <translation>„Nur Firmware schreiben“ braucht eine Firmware-Datei: zuerst eine öffnen.</translation>
     </message>
@@ -488,10 +476,6 @@
         <translation>Es konnte kein Webbrowser geöffnet werden. Die Download-Seite ist unter %1 zu finden</translation>
     </message>
     <message>
-        <source>Bootloader not found ... %1</source>
-        <translation>Bootloader nicht gefunden ... %1</translation>
-    </message>
-    <message>
         <source>Write Firmware Only erases the firmware of the Orvanta (%1), then writes %2 to it.</source>
         <translation>„Nur Firmware schreiben“ löscht die Firmware des Orvanta (%1) und schreibt dann %2 darauf.</translation>
     </message>
@@ -520,14 +504,6 @@
     <message>
         <source>SHA-256 of the file: %1</source>
         <translation>SHA-256 der Datei: %1</translation>
-    </message>
-    <message>
-        <source>Firmware opened successfully ...</source>
-        <translation>Firmware erfolgreich geöffnet ...</translation>
-    </message>
-    <message>
-        <source>Firmware file corrupt ... %1</source>
-        <translation>Firmware-Datei fehlerhaft ... %1</translation>
     </message>
     <message>
         <source>The path names another file than the one read: press Enter to read it</source>
@@ -694,6 +670,18 @@
         <source>the reading was stopped</source>
         <translation>das Lesen wurde abgebrochen</translation>
     </message>
+    <message>
+        <source>Reading firmware file ...</source>
+        <translation>Firmware-Datei wird gelesen ...</translation>
+    </message>
+    <message>
+        <source>Firmware opened successfully ...</source>
+        <translation>Firmware erfolgreich geöffnet ...</translation>
+    </message>
+    <message>
+        <source>Firmware file corrupt ... %1</source>
+        <translation>Firmware-Datei fehlerhaft ... %1</translation>
+    </message>
 </context>
 <context>
     <name>update</name>
@@ -780,6 +768,18 @@
     <message>
         <source>the bootloader went away in the pause after the last block, so the last blocks may not be written</source>
         <translation>der Bootloader ist in der Pause nach dem letzten Block verschwunden, daher sind die letzten Blöcke vielleicht nicht geschrieben</translation>
+    </message>
+    <message>
+        <source>Update failed ... %1</source>
+        <translation>Aktualisierung fehlgeschlagen ... %1</translation>
+    </message>
+    <message>
+        <source>Update failed ... %1: the Orvanta holds an incomplete firmware, run the update again</source>
+        <translation>Aktualisierung fehlgeschlagen ... %1: Der Orvanta enthält eine unvollständige Firmware – bitte die Aktualisierung erneut ausführen</translation>
+    </message>
+    <message>
+        <source>Bootloader not found ... %1</source>
+        <translation>Bootloader nicht gefunden ... %1</translation>
     </message>
 </context>
 </TS>
