@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 
 #include "CommandReport.h"
@@ -19,6 +20,12 @@ constexpr std::uint32_t bytesToSend(std::int32_t imageTopAddress) {
 
 constexpr std::uint32_t blocksToSend(std::int32_t imageTopAddress) {
     return (bytesToSend(imageTopAddress) + kBlockSize - 1) / kBlockSize;
+}
+
+// About how long an update of `blocks` blocks takes: the bootloader's two pauses, and about 1 ms
+// a block, as a real one takes a report.
+constexpr std::chrono::milliseconds estimatedUpdateTime(std::uint32_t blocks) {
+    return kPauseAfterErase + kPauseAfterTransfer + std::chrono::milliseconds(blocks);
 }
 
 }  // namespace orvanta

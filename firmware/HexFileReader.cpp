@@ -392,7 +392,7 @@ ReadResult ParseFirmwarePieces(const ReadPiece& read, std::size_t pieceSize, Fir
     Sha256 fileHash;
     // One piece, and room for the unfinished line held over from the one before.
     const std::size_t capacity = pieceSize + HexFileReader::kMaxLineLength + 1;
-    const auto buffer = std::make_unique_for_overwrite<char[]>(capacity);
+    const std::unique_ptr<char[]> buffer(new char[capacity]);  // left uninitialised: it is read into
     std::size_t held = 0;
     Message error;
     bool readToEnd = false;

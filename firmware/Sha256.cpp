@@ -2,8 +2,6 @@
 
 #include <nettle/sha2.h>
 
-#include "HexDigits.h"
-
 namespace orvanta {
 
 // nettle rather than a larger library: it needs no set-up at start, which a one-shot --check
@@ -23,12 +21,7 @@ void Sha256::update(std::span<const std::uint8_t> bytes) {
 std::string Sha256::hex() {
     std::uint8_t digest[SHA256_DIGEST_SIZE];
     sha256_digest(&context_->state, sizeof digest, digest);
-    std::string text;
-    for (const std::uint8_t byte : digest) {
-        text += kLowerHexDigits[byte >> 4];
-        text += kLowerHexDigits[byte & 0xF];
-    }
-    return text;
+    return hexDigits(digest);
 }
 
 std::string sha256Hex(std::span<const std::uint8_t> bytes) {

@@ -5,6 +5,8 @@
 #include <span>
 #include <string>
 
+#include "HexDigits.h"
+
 namespace orvanta {
 
 // SHA-256, as sha256sum prints it: 64 lower-case hex digits. Fed a piece at a time.
@@ -29,5 +31,15 @@ private:
 
 // The digest of `bytes`, in one go.
 std::string sha256Hex(std::span<const std::uint8_t> bytes);
+
+// A digest's bytes as sha256sum prints them.
+inline std::string hexDigits(std::span<const std::uint8_t> digest) {
+    std::string text;
+    for (const std::uint8_t byte : digest) {
+        text += kLowerHexDigits[byte >> 4];
+        text += kLowerHexDigits[byte & 0xF];
+    }
+    return text;
+}
 
 }  // namespace orvanta
