@@ -6,6 +6,7 @@
 # make package: builds the release and the Debian package, build/release/orvanta-updater_*.deb.
 # make install: builds the release and installs it (as root), where the package puts its files.
 # make fuzz: fuzzes the HEX reader for FUZZ_SECONDS with the system's clang.
+# make web: builds the browser page into build/web.
 # Each target installs the Debian packages it needs first.
 
 BUILD ?= build
@@ -20,7 +21,7 @@ CLANGXX ?= $(shell command -v clang++ 2>/dev/null || ls /usr/bin/clang++-[0-9]* 
 RELEASE = cmake -S . -B $(BUILD)/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
 	  -DORVANTA_BUILD_TESTS=OFF
 
-.PHONY: all build run test test-threads format-check fuzz bench install package check-package clean
+.PHONY: all build run test test-threads test-web format-check fuzz bench install package check-package web clean
 
 all: build
 
@@ -32,13 +33,16 @@ build:
 run: build
 	$(BUILD)/release/app/orvanta-updater
 
+TEST_CONFIGURE = cmake -S . -B $(BUILD)/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DORVANTA_SANITIZE=address -DORVANTA_WERROR=ON
+
 test:
 	@scripts/install-deps test
 	$(MAKE) --no-print-directory format-check
-	cmake -S . -B $(BUILD)/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DORVANTA_SANITIZE=address -DORVANTA_WERROR=ON
+	$(TEST_CONFIGURE)
 	cmake --build $(BUILD)/test -j $(JOBS)
 	cd $(BUILD)/test && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout $(TEST_TIMEOUT)
+	$(MAKE) --no-print-directory test-web
 	$(MAKE) --no-print-directory test-threads
 	$(MAKE) --no-print-directory fuzz
 	$(MAKE) --no-print-directory check-package
@@ -51,6 +55,23 @@ test-threads:
 	cmake --build $(BUILD)/tsan -j $(JOBS) --target cli_tests bootloader_tests
 	cd $(BUILD)/tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) --timeout $(TEST_TIMEOUT) \
 	  -L '^(cli|bootloader)_tests$$'
+
+# The page's tests: its WebAssembly in Node over a stand-in WebHID, and the page in Chromium,
+# beside the native tools of the test build.
+test-web:
+	@scripts/install-deps test
+	$(MAKE) --no-print-directory web
+	$(TEST_CONFIGURE) >/dev/null
+	cmake --build $(BUILD)/test -j $(JOBS) --target orvanta-flash orvanta-flash-sim
+	cd tests/web && npm ci --no-audit --no-fund --loglevel=error
+	ORVANTA_PAGE=$(abspath $(BUILD))/web ORVANTA_FLASH=$(abspath $(BUILD))/test/cli/orvanta-flash \
+	  ORVANTA_FLASH_SIM=$(abspath $(BUILD))/test/tests/orvanta-flash-sim \
+	  timeout $(TEST_TIMEOUT) node --test tests/web/reader.test.mjs tests/web/update.test.mjs tests/web/page.test.mjs
+
+# The browser page, in $(BUILD)/web: a static folder for any HTTPS server.
+web:
+	@scripts/install-deps web
+	scripts/build-web $(BUILD)
 
 # Every C++ file as .clang-format lays it out.
 format-check:

@@ -4,15 +4,9 @@
 
 #include "Translations.h"
 #include "bootloader/CommandReport.h"
+#include "firmware/ReadingTexts.h"
 
 namespace orvanta {
-
-namespace {
-
-constexpr MessageText kNothingToWrite =
-    ORVANTA_TEXT("orvanta::WindowTexts", "nothing to write: no data at or above %1");
-
-}  // namespace
 
 QString WindowTexts::lookup(DeviceLookup lookup) {
     switch (lookup) {
@@ -40,7 +34,8 @@ QString WindowTexts::readingFailure(const ReadResult& result) {
         return translated(message(kNothingToWrite, {offset}));
     }
     if (result.line == 0) return translated(result.failure);
-    return tr("line %1: %2").arg(result.line).arg(translated(result.failure));
+    return translated(message(kReadingFailureOnLine,
+                              {std::to_string(result.line), translated(result.failure).toStdString()}));
 }
 
 }  // namespace orvanta

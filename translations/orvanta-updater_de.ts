@@ -330,10 +330,6 @@
         <source>The bootloader cannot be locked for this update</source>
         <translation>Der Bootloader kann für diese Aktualisierung nicht gesperrt werden</translation>
     </message>
-    <message>
-        <source>line %1: %2</source>
-        <translation>Zeile %1: %2</translation>
-    </message>
 </context>
 <context>
     <name>bootloader</name>
@@ -542,10 +538,106 @@
     </message>
 </context>
 <context>
-    <name>orvanta::WindowTexts</name>
+    <name>page</name>
     <message>
-        <source>nothing to write: no data at or above %1</source>
-        <translation>nichts zu schreiben: keine Daten ab %1</translation>
+        <source>Orvanta Updater</source>
+        <translation>Orvanta Updater</translation>
+    </message>
+    <message>
+        <source>Updates the firmware of an Orvanta in bootloader mode from an Intel HEX file.</source>
+        <translation>Aktualisiert die Firmware eines Orvanta im Bootloader-Modus aus einer Intel-HEX-Datei.</translation>
+    </message>
+    <message>
+        <source>Firmware file</source>
+        <translation>Firmware-Datei</translation>
+    </message>
+    <message>
+        <source>Choose or drop an Intel HEX file</source>
+        <translation>Intel-HEX-Datei wählen oder hierher ziehen</translation>
+    </message>
+    <message>
+        <source>Not an Intel HEX file: %1 (the name must end in .hex)</source>
+        <translation>Keine Intel-HEX-Datei: %1 (der Name muss auf .hex enden)</translation>
+    </message>
+    <message>
+        <source>SHA-256 of the file: %1</source>
+        <translation>SHA-256 der Datei: %1</translation>
+    </message>
+    <message>
+        <source>Connect bootloader</source>
+        <translation>Bootloader verbinden</translation>
+    </message>
+    <message>
+        <source>Update Orvanta</source>
+        <translation>Orvanta aktualisieren</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Anhalten</translation>
+    </message>
+    <message>
+        <source>Bootloader present</source>
+        <translation>Bootloader vorhanden</translation>
+    </message>
+    <message>
+        <source>No bootloader connected</source>
+        <translation>Kein Bootloader verbunden</translation>
+    </message>
+    <message>
+        <source>Firmware file valid</source>
+        <translation>Firmware-Datei gültig</translation>
+    </message>
+    <message>
+        <source>No valid firmware file</source>
+        <translation>Keine gültige Firmware-Datei</translation>
+    </message>
+    <message>
+        <source>Blocks written</source>
+        <translation>Geschriebene Blöcke</translation>
+    </message>
+    <message>
+        <source>%1 elapsed, about %2 left</source>
+        <translation>%1 vergangen, noch etwa %2</translation>
+    </message>
+    <message>
+        <source>Done in %1</source>
+        <translation>Fertig in %1</translation>
+    </message>
+    <message>
+        <source>Stopped ... %1</source>
+        <translation>Angehalten ... %1</translation>
+    </message>
+    <message>
+        <source>Details</source>
+        <translation>Details</translation>
+    </message>
+    <message>
+        <source>Save details</source>
+        <translation>Details speichern</translation>
+    </message>
+    <message>
+        <source>This browser cannot reach USB devices: it has no WebHID. Chrome, Edge and Opera on macOS, Windows, Linux and ChromeOS have it. Firmware files are still read and checked here.</source>
+        <translation>Dieser Browser erreicht keine USB-Geräte: Er hat kein WebHID. Chrome, Edge und Opera unter macOS, Windows, Linux und ChromeOS haben es. Firmware-Dateien werden hier trotzdem gelesen und geprüft.</translation>
+    </message>
+    <message>
+        <source>USB devices can be reached only from a secure page: open it over https, or from localhost.</source>
+        <translation>USB-Geräte sind nur von einer sicheren Seite aus erreichbar: Bitte über https oder von localhost öffnen.</translation>
+    </message>
+    <message>
+        <source>An update is running: leaving the page now would leave the Orvanta half-written.</source>
+        <translation>Eine Aktualisierung läuft: Ein Verlassen der Seite jetzt würde den Orvanta halb beschrieben zurücklassen.</translation>
+    </message>
+    <message>
+        <source>Another tab is updating this bootloader: wait until it has finished.</source>
+        <translation>Ein anderer Tab aktualisiert diesen Bootloader: Bitte warten, bis er fertig ist.</translation>
+    </message>
+    <message>
+        <source>Wait until the update has finished before reading another file.</source>
+        <translation>Bitte warten, bis die Aktualisierung fertig ist, bevor eine andere Datei gelesen wird.</translation>
+    </message>
+    <message>
+        <source>No bootloader was chosen.</source>
+        <translation>Es wurde kein Bootloader gewählt.</translation>
     </message>
 </context>
 <context>
@@ -681,6 +773,14 @@
     <message>
         <source>Firmware file corrupt ... %1</source>
         <translation>Firmware-Datei fehlerhaft ... %1</translation>
+    </message>
+    <message>
+        <source>line %1: %2</source>
+        <translation>Zeile %1: %2</translation>
+    </message>
+    <message>
+        <source>nothing to write: no data at or above %1</source>
+        <translation>nichts zu schreiben: keine Daten ab %1</translation>
     </message>
 </context>
 <context>
