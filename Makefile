@@ -90,6 +90,7 @@ bench:
 	@scripts/install-deps bench
 	$(RELEASE) -DORVANTA_BUILD_BENCH=ON
 	cmake --build $(BUILD)/release -j $(JOBS)
+	scripts/build-web $(BUILD)
 	scripts/run-benchmarks $(BUILD)/release
 	scripts/measure-window $(BUILD)/release
 

@@ -6,7 +6,9 @@
 #include <fstream>
 
 #include "FullImageHex.h"
+#include "bootloader/UpdateRange.h"
 #include "firmware/HexFileReader.h"
+#include "firmware/Sha256.h"
 
 namespace {
 
@@ -39,7 +41,23 @@ void BM_ReadFullImage_OutputOn(benchmark::State& state) {
     benchmark::DoNotOptimize(written);
 }
 
+// As the page reads it: the file's text in memory, both hashes, no diagnostic output. The page's
+// WebAssembly does the same (bench/wasm-reader.mjs).
+void BM_ReadFullImage_InMemoryAsThePage(benchmark::State& state) {
+    const std::string text = orvanta::bench::fullImageHex();
+    orvanta::FirmwareImage image;
+    for (auto _ : state) {
+        const auto result = orvanta::ParseFirmwareText(text, image);
+        if (!result.ok) state.SkipWithError(result.message().c_str());
+        const auto sent =
+            image.bytes().subspan(orvanta::kFirstSentOffset, orvanta::bytesToSend(result.imageTopAddress));
+        benchmark::DoNotOptimize(orvanta::sha256Hex(sent));
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
 BENCHMARK(BM_ReadFullImage_OutputOff)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadFullImage_InMemoryAsThePage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadFullImage_OutputOn)->Unit(benchmark::kMillisecond);
 
 }  // namespace

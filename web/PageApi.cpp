@@ -13,7 +13,6 @@
 #include "bootloader/UpdateSequence.h"
 #include "firmware/HexFileReader.h"
 #include "firmware/ReadingTexts.h"
-#include "firmware/Sha256.h"
 #include "firmware/SummaryTexts.h"
 
 namespace orvanta::web {
@@ -146,15 +145,13 @@ EMSCRIPTEN_KEEPALIVE const char* orvanta_read(const char* bytes, int size, int w
         .field("lastAddress", static_cast<long long>(result.highestAddress))
         .field("blocks", static_cast<long long>(blocks))
         .field("estimateMs", static_cast<long long>(estimatedUpdateTime(blocks).count()))
-        .field("fileSha256", result.fileSha256)
+        .field("sentBytes", static_cast<long long>(bytesToSend(result.imageTopAddress)))
         .field("warnings", result.warningMessages);
-    if (result.ok) {
-        const auto sent =
-            firmware.image.bytes().subspan(kFirstSentOffset, bytesToSend(result.imageTopAddress));
-        json.field("imageSha256", sha256Hex(sent));
-    }
     return reply(json.text());
 }
+
+// Where the bytes an update sends begin: the page hashes them (orvanta_read's sentBytes of them).
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* orvanta_image() { return firmware.image.data() + kFirstSentOffset; }
 
 EMSCRIPTEN_KEEPALIVE const char* orvanta_take_details() {
     answer.swap(details);

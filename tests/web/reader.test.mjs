@@ -17,12 +17,12 @@ function native(file) {
   }
 }
 
-test('the page reads every test file as orvanta-flash --check does', () => {
+test('the page reads every test file as orvanta-flash --check does', async () => {
   const files = [...hexFiles(path.join(root, 'tests/data')), ...hexFiles(path.join(root, 'tests/fuzz/corpus')), demo];
   assert.ok(files.length >= 5);
   for (const file of files) {
     const expected = native(file);
-    const reading = core.read(new Uint8Array(fs.readFileSync(file)), false);
+    const reading = await core.read(new Uint8Array(fs.readFileSync(file)), false);
     const name = path.relative(root, file);
     if (expected.error === undefined) {
       assert.equal(reading.ok, true, name);
@@ -48,8 +48,8 @@ test('the page reads every test file as orvanta-flash --check does', () => {
   }
 });
 
-test('a corrupt file says why, and on which line', () => {
-  const reading = core.read(new TextEncoder().encode(':0228100005060B\n:00000001FF\n'));
+test('a corrupt file says why, and on which line', async () => {
+  const reading = await core.read(new TextEncoder().encode(':0228100005060B\n:00000001FF\n'));
   assert.equal(reading.ok, false);
   assert.equal(reading.line, 1);
   assert.equal(core.t('failureOnLine', [String(reading.line), core.translate(reading.reason)]),

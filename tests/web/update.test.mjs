@@ -6,7 +6,7 @@ import test from 'node:test';
 import { demo, FakeHid, loadCore, pageFolder } from './harness.mjs';
 
 const core = await loadCore();
-const reading = core.read(new Uint8Array(fs.readFileSync(demo)));
+const reading = await core.read(new Uint8Array(fs.readFileSync(demo)));
 
 async function update(options, during = () => {}) {
   const hid = new FakeHid();

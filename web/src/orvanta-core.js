@@ -11,6 +11,12 @@ export function fillIn(text, args = [], count = -1) {
   });
 }
 
+// SHA-256 by the browser's own (faster than any in WebAssembly), as sha256sum prints it.
+async function sha256(bytes) {
+  const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', bytes));
+  return Array.from(digest, (byte) => byte.toString(16).padStart(2, '0')).join('');
+}
+
 export async function loadOrvanta(options = {}) {
   const module = await createOrvanta(options.moduleOptions ?? {});
   module.hid = createHidBridge(module);
@@ -40,15 +46,23 @@ export async function loadOrvanta(options = {}) {
     // One of the page's sentences by its name.
     t(key, args = [], count = -1) { return translate(texts[key], args, count); },
 
-    // Reads a file's bytes (a Uint8Array) into the image.
-    read(bytes, withDetails = true) {
+    // Reads a file's bytes (a Uint8Array) into the image; with the SHA-256 of the file and of the
+    // bytes an update sends, as sha256sum prints them, when it reads.
+    async read(bytes, withDetails = true) {
       const pointer = module._malloc(Math.max(bytes.length, 1));
       module.HEAPU8.set(bytes, pointer);
+      let reading;
       try {
-        return json(module._orvanta_read(pointer, bytes.length, withDetails ? 1 : 0));
+        reading = json(module._orvanta_read(pointer, bytes.length, withDetails ? 1 : 0));
       } finally {
         module._free(pointer);
       }
+      if (reading.read) {
+        const image = module._orvanta_image();
+        reading.fileSha256 = await sha256(bytes);
+        reading.imageSha256 = await sha256(module.HEAPU8.slice(image, image + reading.sentBytes));
+      }
+      return reading;
     },
     takeDetails() { return module.UTF8ToString(module._orvanta_take_details()); },
 

@@ -112,7 +112,7 @@ async function start() {
     if (!/\.(hex|HEX)$/.test(file.name)) return say(t('notHex', [file.name]));
     say(t('reading'));
     const bytes = new Uint8Array(await file.arrayBuffer());
-    const reading = core.read(bytes);
+    const reading = await core.read(bytes);
     addDetails(core.takeDetails());
     state.file = reading;
     showSummary(reading);
