@@ -179,7 +179,7 @@ void AppDelegate::takeSearch() {
 }
 
 void AppDelegate::FilenameChanged() {
-    // Kept as the original writes it: no line end, one piece per edit.
+    // Kept as it is on purpose: no line end, one piece per edit, as scripts know it.
     diagnostics_("-->Filename changed raised");
     file_->refresh();
 }

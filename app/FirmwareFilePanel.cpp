@@ -56,8 +56,7 @@ void FirmwareFilePanel::takeReading(const QString& path, ReadResult result) {
     state_.readPath = path;
     state_.firmware.imageTopAddress = result.imageTopAddress;
     state_.firmwareFileOK = result.ok && hasDataToSend(result.imageTopAddress);
-    if (result.ok && !state_.firmwareFileOK)
-        diagnostics_(WindowTexts::readingFailure(result).toStdString() + "\n");
+    if (result.ok && !state_.firmwareFileOK) diagnostics_(nothingToWrite().english() + "\n");
     if (result.ok && !result.fileSha256.empty())
         diagnostics_("SHA-256 of " + path.toStdString() + ": " + result.fileSha256 + "\n");
     if (result.ok) {

@@ -3,36 +3,24 @@
 #include <cstdio>
 
 #include "Translations.h"
-#include "bootloader/CommandReport.h"
+#include "bootloader/UpdateRange.h"
 #include "firmware/ReadingTexts.h"
 
 namespace orvanta {
 
 QString WindowTexts::lookup(DeviceLookup lookup) {
-    switch (lookup) {
-        case DeviceLookup::Found:
-            return tr("Bootloader found");
-        case DeviceLookup::NotFound:
-            return tr("No bootloader found: connect the Orvanta in bootloader mode");
-        case DeviceLookup::NoAccess:
-            return tr(
-                "The bootloader cannot be opened: no access rights. See \"Access rights\" in the README.");
-        case DeviceLookup::NotBootloader:
-            return tr("The device with the bootloader's USB IDs is not an Orvanta bootloader");
-        case DeviceLookup::Busy:
-            return tr("The bootloader is busy: another update is running");
-        case DeviceLookup::LockFailed:
-            return tr("The bootloader cannot be locked for this update");
+    // The layer's sentence, with what to do where there is something, begun as a sentence begins.
+    QString text = translated(lookupText(lookup));
+    if (lookup == DeviceLookup::NotFound || lookup == DeviceLookup::NoAccess) {
+        const auto& advice = lookup == DeviceLookup::NotFound ? kLookupNotFoundAdvice : kLookupNoAccessAdvice;
+        text = translated(message(advice, {text.toStdString()}));
     }
-    return {};
+    if (!text.isEmpty()) text[0] = text[0].toUpper();
+    return text;
 }
 
 QString WindowTexts::readingFailure(const ReadResult& result) {
-    if (result.ok) {
-        char offset[16];
-        std::snprintf(offset, sizeof offset, "%#x", kFirstSentOffset);
-        return translated(message(kNothingToWrite, {offset}));
-    }
+    if (result.ok) return translated(nothingToWrite());
     if (result.line == 0) return translated(result.failure);
     return translated(message(kReadingFailureOnLine,
                               {std::to_string(result.line), translated(result.failure).toStdString()}));

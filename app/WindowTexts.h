@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QCoreApplication>
 #include <QString>
 
 #include "bootloader/DeviceLookup.h"
@@ -10,8 +9,6 @@ namespace orvanta {
 
 // The window's sentences about what the layers below found, in the user's language.
 class WindowTexts {
-    Q_DECLARE_TR_FUNCTIONS(WindowTexts)
-
 public:
     // What a device search found, with what to do about it: for a tooltip and the status bar.
     static QString lookup(DeviceLookup lookup);

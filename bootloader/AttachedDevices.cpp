@@ -4,7 +4,7 @@
 
 #include <cwchar>
 
-#include "DeviceIdentity.h"
+#include "BootloaderProfile.h"
 #include "DeviceLock.h"
 #include "UsbHidDevice.h"
 #include "WideString.h"

@@ -1,20 +1,12 @@
 #pragma once
 
 #include <array>
-#include <chrono>
 #include <cstdint>
 
+#include "BootloaderProfile.h"
 #include "firmware/FirmwareImage.h"
 
 namespace orvanta {
-
-// The bootloader lives below 0x2800; an update sends the image from there up, in blocks of 56
-// bytes, each in one write-block report.
-inline constexpr std::uint32_t kFirstSentOffset = 0x2800;
-inline constexpr std::uint32_t kBlockSize = 56;
-// The bootloader needs these after the erase and after the last block.
-inline constexpr std::chrono::milliseconds kPauseAfterErase{3000};
-inline constexpr std::chrono::milliseconds kPauseAfterTransfer{3000};
 
 // One command: report ID 0 in byte 0, then the 64 bytes of one HID output report.
 using CommandReport = std::array<std::uint8_t, 65>;

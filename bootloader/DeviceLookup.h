@@ -28,6 +28,12 @@ inline constexpr MessageText kLookupBusy =
 inline constexpr MessageText kLookupLockFailed =
     ORVANTA_TEXT("bootloader", "the bootloader cannot be locked for this update");
 
+// What the user can do about it, where the window says so: %1 is the sentence above.
+inline constexpr MessageText kLookupNotFoundAdvice =
+    ORVANTA_TEXT("bootloader", "%1: connect the Orvanta in bootloader mode");
+inline constexpr MessageText kLookupNoAccessAdvice =
+    ORVANTA_TEXT("bootloader", "%1. See \"Access rights\" in the README.");
+
 constexpr const MessageText& lookupText(DeviceLookup lookup) {
     switch (lookup) {
         case DeviceLookup::Found:

@@ -3,7 +3,10 @@
 #include <chrono>
 #include <cstdint>
 
+#include <cstdio>
+
 #include "CommandReport.h"
+#include "firmware/ReadingTexts.h"
 
 namespace orvanta {
 
@@ -20,6 +23,13 @@ constexpr std::uint32_t bytesToSend(std::int32_t imageTopAddress) {
 
 constexpr std::uint32_t blocksToSend(std::int32_t imageTopAddress) {
     return (bytesToSend(imageTopAddress) + kBlockSize - 1) / kBlockSize;
+}
+
+// "nothing to write: no data at or above 0x2800": an image, or a file, with nothing an update sends.
+inline Message nothingToWrite() {
+    char offset[16];
+    std::snprintf(offset, sizeof offset, "%#x", kFirstSentOffset);
+    return message(kNothingToWrite, {offset});
 }
 
 // About how long an update of `blocks` blocks takes: the bootloader's two pauses, and about 1 ms

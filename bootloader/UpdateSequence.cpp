@@ -8,7 +8,6 @@ namespace orvanta {
 
 namespace {
 
-constexpr MessageText kNothingToWrite = ORVANTA_TEXT("update", "the firmware image holds nothing to write");
 constexpr MessageText kStoppedBeforeSending = ORVANTA_TEXT("update", "stopped before anything was sent");
 constexpr MessageText kStoppedBeforeErase = ORVANTA_TEXT("update", "stopped before the erase");
 constexpr MessageText kEraseNotSent = ORVANTA_TEXT("update", "the erase command could not be sent");
@@ -58,8 +57,8 @@ UpdateResult stoppedBeforeAnySend() {
     return ended(UpdateResult::Outcome::Cancelled, UpdateStep::Start, message(kStoppedBeforeSending), false);
 }
 
-UpdateResult nothingToWrite() {
-    return ended(UpdateResult::Outcome::NothingToWrite, UpdateStep::Start, message(kNothingToWrite), false);
+UpdateResult refusedForNothingToWrite() {
+    return ended(UpdateResult::Outcome::NothingToWrite, UpdateStep::Start, nothingToWrite(), false);
 }
 
 }  // namespace
@@ -83,7 +82,7 @@ std::string describeStatusFailure(const StatusReply& reply) { return statusFailu
 UpdateResult runUpdate(UsbHidDevice& device, const LoadedFirmware& firmware, UpdateObserver& observer,
                        const UpdateSettings& settings) {
     const std::int32_t top = firmware.imageTopAddress;
-    if (!hasDataToSend(top)) return nothingToWrite();
+    if (!hasDataToSend(top)) return refusedForNothingToWrite();
     if (stopped(settings)) return stoppedBeforeAnySend();
     const DeviceLookup lookup = device.openBootloader(Claim::Exclusive, settings.devicePath);
     if (lookup != DeviceLookup::Found) {
@@ -113,7 +112,7 @@ UpdateResult runUpdateSteps(UsbHidDevice& device, const LoadedFirmware& firmware
                             const UpdateSettings& settings) {
     using Outcome = UpdateResult::Outcome;
     const std::int32_t top = firmware.imageTopAddress;
-    if (!hasDataToSend(top)) return nothingToWrite();
+    if (!hasDataToSend(top)) return refusedForNothingToWrite();
     if (stopped(settings)) return stoppedBeforeAnySend();
 
     const StatusReply reply = device.ReadStatusInfo();

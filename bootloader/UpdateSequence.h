@@ -37,6 +37,17 @@ public:
 
 enum class UpdateStep { Start, Open, Status, Erase, Write, Done };
 
+// Each step's name in records ("write") and in sentences ("writing"), in the order of the steps.
+struct UpdateStepNames {
+    const char* key;
+    const char* words;
+};
+inline constexpr UpdateStepNames kUpdateStepNames[] = {
+    {"start", "the start"}, {"open", "the start"}, {"status", "the status request"},
+    {"erase", "the erase"}, {"write", "writing"},  {"end", "the end"},
+};
+constexpr const UpdateStepNames& namesOf(UpdateStep step) { return kUpdateStepNames[static_cast<int>(step)]; }
+
 struct UpdateResult {
     enum class Outcome {
         Done,

@@ -7,8 +7,8 @@
 #include <cwchar>
 
 #include "AttachedDevices.h"
+#include "BootloaderProfile.h"
 #include "CommandReport.h"
-#include "DeviceIdentity.h"
 #include "UpdateRange.h"
 #include "WideString.h"
 
@@ -160,6 +160,7 @@ StatusReply UsbHidDevice::ReadStatusInfo() {
         return reply;
     }
     std::copy_n(report.begin(), reply.firstBytes.size(), reply.firstBytes.begin());
+    // "replyed" is the diagnostic line as scripts know it: kept as it is.
     diagnose(statusBytesText(reply) + "...replyed\r\n");
     reply.outcome = StatusReply::Outcome::Replied;
     reply.status = report[1];

@@ -56,9 +56,6 @@ enum class Claim { None, Exclusive };
 // hidapi handle and its lock: a handle that is replaced, or whose object goes, is closed.
 class UsbHidDevice {
 public:
-    // How long the bootloader may take to answer a status request.
-    static constexpr std::chrono::milliseconds kStatusReplyTimeout{5000};
-
     explicit UsbHidDevice(DiagnosticSink sink = {});
     ~UsbHidDevice();
     UsbHidDevice(const UsbHidDevice&) = delete;

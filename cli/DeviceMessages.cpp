@@ -15,22 +15,7 @@ const char* const kAccessHelp = "  On Linux, install the udev rule: see \"Access
 
 }  // namespace
 
-const char* stepName(UpdateStep step) {
-    switch (step) {
-        case UpdateStep::Start:
-        case UpdateStep::Open:
-            return "the start";
-        case UpdateStep::Status:
-            return "the status request";
-        case UpdateStep::Erase:
-            return "the erase";
-        case UpdateStep::Write:
-            return "writing";
-        case UpdateStep::Done:
-            return "the end";
-    }
-    return "the start";
-}
+const char* stepName(UpdateStep step) { return namesOf(step).words; }
 
 int reportLookupFailure(DeviceLookup lookup, long holder, const std::string& lockError, Console& console) {
     console.err << "orvanta-flash: " << describeLookup(lookup);

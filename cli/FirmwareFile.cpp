@@ -37,9 +37,7 @@ FirmwareReading readFirmwareFile(const std::string& path, bool verbose,
     }
     for (const auto& warning : result.warnings) console.err << "warning: " << shown(warning) << '\n';
     if (!hasDataToSend(result.imageTopAddress)) {
-        char limit[16];
-        std::snprintf(limit, sizeof limit, "%#" PRIx32, kFirstSentOffset);
-        const std::string reason = std::string("nothing to write (no data at or above ") + limit + ")";
+        const std::string reason = nothingToWrite().english();
         console.err << shown(path) << ": " << reason << '\n';
         return refuse(reason, 0, kExitBadFile);
     }

@@ -33,24 +33,6 @@ const char* outcomeName(DeviceOutcome::Kind kind) {
     return "failed";
 }
 
-const char* stepKey(UpdateStep step) {
-    switch (step) {
-        case UpdateStep::Start:
-            return "start";
-        case UpdateStep::Open:
-            return "open";
-        case UpdateStep::Status:
-            return "status";
-        case UpdateStep::Erase:
-            return "erase";
-        case UpdateStep::Write:
-            return "write";
-        case UpdateStep::Done:
-            return "end";
-    }
-    return "start";
-}
-
 }  // namespace
 
 std::string rfc3339(std::chrono::system_clock::time_point when) {
@@ -145,7 +127,7 @@ Json updateRecord(const DeviceOutcome& outcome, const FirmwareFile& file) {
             object["step"] = "reset";
             object["reason"] = outcome.resetFailure();
         } else {
-            object["step"] = stepKey(outcome.update.step);
+            object["step"] = namesOf(outcome.update.step).key;
             object["reason"] = outcome.kind == DeviceOutcome::Kind::NotUpdated ? outcome.whyNotUpdated
                                                                                : outcome.update.reason;
         }

@@ -50,7 +50,8 @@ void describe(CLI::App& app, Parsed& parsed) {
         ->check(CLI::Range(1, 1000));
     app.add_flag("--watch", options.watch, "Update each bootloader as it appears, until Ctrl-C");
     app.add_flag("--wait{" + std::to_string(kDefaultWaitSeconds) + "}", parsed.waitSeconds,
-                 "Wait up to SECONDS (default 30) for the bootloader to appear")
+                 "Wait up to SECONDS (default " + std::to_string(kDefaultWaitSeconds) +
+                     ") for the bootloader to appear")
         ->option_text("[=SECONDS]")
         ->check(CLI::Range(0, 86400));
     app.add_flag("-v,--verbose", options.verbose, "Also print the diagnostic lines");

@@ -305,33 +305,6 @@
     </message>
 </context>
 <context>
-    <name>WindowTexts</name>
-    <message>
-        <source>Bootloader found</source>
-        <translation>Bootloader gefunden</translation>
-    </message>
-    <message>
-        <source>No bootloader found: connect the Orvanta in bootloader mode</source>
-        <translation>Kein Bootloader gefunden: den Orvanta im Bootloader-Modus anschließen</translation>
-    </message>
-    <message>
-        <source>The bootloader cannot be opened: no access rights. See &quot;Access rights&quot; in the README.</source>
-        <translation>Der Bootloader kann nicht geöffnet werden: keine Zugriffsrechte. Siehe „Access rights“ im README.</translation>
-    </message>
-    <message>
-        <source>The device with the bootloader&apos;s USB IDs is not an Orvanta bootloader</source>
-        <translation>Das Gerät mit den USB-IDs des Bootloaders ist kein Orvanta-Bootloader</translation>
-    </message>
-    <message>
-        <source>The bootloader is busy: another update is running</source>
-        <translation>Der Bootloader ist belegt: eine andere Aktualisierung läuft</translation>
-    </message>
-    <message>
-        <source>The bootloader cannot be locked for this update</source>
-        <translation>Der Bootloader kann für diese Aktualisierung nicht gesperrt werden</translation>
-    </message>
-</context>
-<context>
     <name>bootloader</name>
     <message>
         <source>ready</source>
@@ -372,6 +345,14 @@
     <message>
         <source>the bootloader cannot be locked for this update</source>
         <translation>der Bootloader kann für diese Aktualisierung nicht gesperrt werden</translation>
+    </message>
+    <message>
+        <source>%1: connect the Orvanta in bootloader mode</source>
+        <translation>%1: den Orvanta im Bootloader-Modus anschließen</translation>
+    </message>
+    <message>
+        <source>%1. See &quot;Access rights&quot; in the README.</source>
+        <translation>%1. Siehe „Access rights“ im README.</translation>
     </message>
 </context>
 <context>
@@ -785,10 +766,6 @@
 </context>
 <context>
     <name>update</name>
-    <message>
-        <source>the firmware image holds nothing to write</source>
-        <translation>das Firmware-Abbild enthält nichts zu schreiben</translation>
-    </message>
     <message>
         <source>stopped before anything was sent</source>
         <translation>angehalten, bevor etwas gesendet wurde</translation>

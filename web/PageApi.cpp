@@ -8,7 +8,7 @@
 #include "JsonText.h"
 #include "PageTexts.h"
 #include "bootloader/AttachedDevices.h"
-#include "bootloader/DeviceIdentity.h"
+#include "bootloader/BootloaderProfile.h"
 #include "bootloader/UpdateRange.h"
 #include "bootloader/UpdateSequence.h"
 #include "firmware/HexFileReader.h"
@@ -180,10 +180,9 @@ EMSCRIPTEN_KEEPALIVE const char* orvanta_update(const char* path) {
     settings.stop = StopCondition(stopRequests);
     const UpdateResult result = runUpdate(device, firmware, observer, settings);
     const char* outcomes[] = {"done", "nothing to write", "no bootloader", "failed", "stopped"};
-    const char* steps[] = {"start", "open", "status", "erase", "write", "end"};
     JsonText json;
     json.field("outcome", outcomes[static_cast<int>(result.outcome)])
-        .field("step", steps[static_cast<int>(result.step)])
+        .field("step", namesOf(result.step).key)
         .field("why", result.why)
         .field("erased", result.firmwareErased)
         .field("blocksSent", static_cast<long long>(result.blocksSent))

@@ -10,7 +10,7 @@
 #include <cwchar>
 #include <string>
 
-#include "bootloader/DeviceIdentity.h"
+#include "bootloader/BootloaderProfile.h"
 
 struct hid_device_ {
     int handle;

@@ -53,7 +53,7 @@ TEST(CheckCommand, BadFilesExitWithTwo) {
     };
     const std::vector<Case> cases = {
         {corrupt.string(), corrupt.string() + ":2: checksum mismatch\n"},
-        {low.string(), low.string() + ": nothing to write (no data at or above 0x2800)\n"},
+        {low.string(), low.string() + ": nothing to write: no data at or above 0x2800\n"},
         {empty.string(), empty.string() + ": file is empty\n"},
         {"/nonexistent/x.hex", "/nonexistent/x.hex: cannot open file: No such file or directory\n"},
     };

@@ -39,7 +39,7 @@ test('the page reads every test file as orvanta-flash --check does', async () =>
         },
         name);
     } else if (reading.read) {
-      assert.match(expected.error, /^nothing to write/, name);  // the tool says it in its own words
+      assert.equal(expected.error, 'nothing to write: no data at or above 0x2800', name);
     } else {
       assert.equal(reading.ok, false, name);
       assert.equal(core.translate(reading.reason), expected.error, name);
