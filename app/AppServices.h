@@ -4,8 +4,8 @@
 #include <chrono>
 #include <functional>
 
+#include "base/DiagnosticSink.h"
 #include "bootloader/Pause.h"
-#include "firmware/DiagnosticSink.h"
 
 class QWidget;
 

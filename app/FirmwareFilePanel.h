@@ -6,7 +6,7 @@
 #include "PathIndicator.h"
 #include "UpdaterState.h"
 #include "WorkerGate.h"
-#include "firmware/DiagnosticSink.h"
+#include "base/DiagnosticSink.h"
 
 namespace Ui {
 class UpdaterWindow;

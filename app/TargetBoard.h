@@ -7,8 +7,8 @@
 
 #include "DeviceChooser.h"
 #include "UpdaterState.h"
+#include "base/DiagnosticSink.h"
 #include "bootloader/DeviceLookup.h"
-#include "firmware/DiagnosticSink.h"
 
 namespace Ui {
 class UpdaterWindow;

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "firmware/Message.h"
+#include "base/Message.h"
 
 class QCoreApplication;
 class QLocale;

@@ -14,8 +14,8 @@
 #include <sstream>
 #include <utility>
 
-#include "firmware/HexDigits.h"
-#include "firmware/SystemReason.h"
+#include "base/HexDigits.h"
+#include "base/SystemReason.h"
 
 namespace orvanta {
 

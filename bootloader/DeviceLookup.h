@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "firmware/Message.h"
+#include "base/Message.h"
 
 namespace orvanta {
 

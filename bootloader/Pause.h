@@ -3,7 +3,7 @@
 #include <chrono>
 #include <functional>
 
-#include "firmware/StopCondition.h"
+#include "base/StopCondition.h"
 
 namespace orvanta {
 

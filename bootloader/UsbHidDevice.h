@@ -13,9 +13,9 @@
 #include "CommandReport.h"
 #include "DeviceLock.h"
 #include "DeviceLookup.h"
-#include "firmware/DiagnosticSink.h"
+#include "base/DiagnosticSink.h"
+#include "base/StopCondition.h"
 #include "firmware/LoadedFirmware.h"
-#include "firmware/StopCondition.h"
 
 struct hid_device_;
 

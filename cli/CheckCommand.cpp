@@ -5,8 +5,8 @@
 #include "DeviceMessages.h"
 #include "JsonRecords.h"
 #include "ShownText.h"
+#include "base/CountText.h"
 #include "bootloader/UpdateRange.h"
-#include "firmware/CountText.h"
 
 namespace orvanta::cli {
 

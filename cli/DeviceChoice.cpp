@@ -6,7 +6,7 @@
 #include "DeviceMessages.h"
 #include "ExitCode.h"
 #include "ShownText.h"
-#include "firmware/CountText.h"
+#include "base/CountText.h"
 
 namespace orvanta::cli {
 

@@ -4,8 +4,8 @@
 
 #include "ExitCode.h"
 #include "ShownText.h"
+#include "base/SystemReason.h"
 #include "bootloader/DeviceLock.h"
-#include "firmware/SystemReason.h"
 
 namespace orvanta::cli {
 

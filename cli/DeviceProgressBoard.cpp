@@ -4,8 +4,8 @@
 
 #include "DiagnosticLines.h"
 #include "ShownText.h"
+#include "base/CountText.h"
 #include "bootloader/PercentSteps.h"
-#include "firmware/CountText.h"
 
 namespace orvanta::cli {
 

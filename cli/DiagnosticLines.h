@@ -3,7 +3,7 @@
 #include <string>
 
 #include "Console.h"
-#include "firmware/DiagnosticSink.h"
+#include "base/DiagnosticSink.h"
 
 namespace orvanta::cli {
 

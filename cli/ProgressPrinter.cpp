@@ -4,7 +4,7 @@
 #include <string>
 
 #include "DiagnosticLines.h"
-#include "firmware/CountText.h"
+#include "base/CountText.h"
 
 namespace orvanta::cli {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "firmware/HexDigits.h"
+#include "base/HexDigits.h"
 
 namespace orvanta::cli {
 

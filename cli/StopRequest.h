@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "firmware/StopCondition.h"
+#include "base/StopCondition.h"
 
 namespace orvanta::cli {
 

@@ -12,7 +12,7 @@
 #include "UpdateJob.h"
 #include "UpdateRecords.h"
 #include "UpdateWorkers.h"
-#include "firmware/CountText.h"
+#include "base/CountText.h"
 
 namespace orvanta::cli {
 

@@ -3,9 +3,9 @@
 #include "Console.h"
 #include "DeviceOutcome.h"
 #include "FirmwareFile.h"
+#include "base/DiagnosticSink.h"
+#include "base/StopCondition.h"
 #include "bootloader/Pause.h"
-#include "firmware/DiagnosticSink.h"
-#include "firmware/StopCondition.h"
 
 namespace orvanta::cli {
 

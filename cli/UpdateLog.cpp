@@ -10,7 +10,7 @@
 #include <climits>
 
 #include "BuildSettings.h"
-#include "firmware/SystemReason.h"
+#include "base/SystemReason.h"
 
 namespace orvanta::cli {
 

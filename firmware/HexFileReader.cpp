@@ -12,9 +12,9 @@
 #include <system_error>
 #include <vector>
 
-#include "HexDigits.h"
 #include "Sha256.h"
-#include "SystemReason.h"
+#include "base/HexDigits.h"
+#include "base/SystemReason.h"
 
 namespace orvanta {
 

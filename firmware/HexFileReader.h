@@ -6,13 +6,13 @@
 #include <string>
 #include <string_view>
 
-#include "DiagnosticSink.h"
 #include "FirmwareImage.h"
 #include "HexRecord.h"
-#include "Message.h"
 #include "OverwriteTracker.h"
 #include "ReadResult.h"
-#include "StopCondition.h"
+#include "base/DiagnosticSink.h"
+#include "base/Message.h"
+#include "base/StopCondition.h"
 
 namespace orvanta {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Message.h"
+#include "base/Message.h"
 
 namespace orvanta {
 

@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-#include "HexDigits.h"
+#include "base/HexDigits.h"
 
 namespace orvanta {
 

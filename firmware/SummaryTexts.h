@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Message.h"
+#include "base/Message.h"
 
 namespace orvanta {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "firmware/Message.h"
+#include "base/Message.h"
 
 namespace orvanta::web {
 

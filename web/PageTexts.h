@@ -1,6 +1,6 @@
 #pragma once
 
-#include "firmware/Message.h"
+#include "base/Message.h"
 
 namespace orvanta::web {
 

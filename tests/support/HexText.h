@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "firmware/HexDigits.h"
+#include "base/HexDigits.h"
 
 namespace orvanta::test {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "firmware/DiagnosticSink.h"
+#include "base/DiagnosticSink.h"
 #include "tests/sim/SimulatedBootloader.h"
 
 namespace orvanta::test {
