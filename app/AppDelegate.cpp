@@ -269,7 +269,7 @@ void AppDelegate::showUpdateOutcome(const UpdateResult& result) {
     if (result.outcome == UpdateResult::Outcome::NoBootloader && !busy) {
         // Nothing reached it: a new search says what is there now.
         board_->search();
-        const DeviceLookup now = board_->lookup() != DeviceLookup::Found ? board_->lookup() : result.lookup;
+        const DeviceLookup now = board_->lookup() != DeviceLookup::Ready ? board_->lookup() : result.lookup;
         setStatus(translated(message(kStatusNoBootloader, {WindowTexts::lookup(now).toStdString()})));
     } else {
         // Another updater has it: it is there, and kept open for the plainer actions. Else the
@@ -331,7 +331,7 @@ void AppDelegate::ReadStatus() {
             });
         },
         [this](Claimed claimed) {
-            if (claimed.lookup != DeviceLookup::Found) return note(WindowTexts::lookup(claimed.lookup));
+            if (claimed.lookup != DeviceLookup::Ready) return note(WindowTexts::lookup(claimed.lookup));
             if (claimed.reply.outcome != StatusReply::Outcome::Replied) {
                 return note(
                     tr("The status request failed: %1").arg(translated(statusFailure(claimed.reply))));
@@ -354,7 +354,7 @@ void AppDelegate::ResetDevice() {
             });
         },
         [this](Claimed claimed) {
-            if (claimed.lookup != DeviceLookup::Found) return note(WindowTexts::lookup(claimed.lookup));
+            if (claimed.lookup != DeviceLookup::Ready) return note(WindowTexts::lookup(claimed.lookup));
             if (claimed.sent) return note(tr("Reset sent"));
             note(claimed.error.empty() ? tr("The reset command could not be sent")
                                        : tr("The reset command could not be sent: %1")

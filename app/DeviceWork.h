@@ -8,7 +8,7 @@ namespace orvanta {
 
 // What a plainer device command on the kept device found, on the worker thread.
 struct Claimed {
-    DeviceLookup lookup = DeviceLookup::Found;
+    DeviceLookup lookup = DeviceLookup::Ready;
     StatusReply reply;
     bool sent = false;
     std::string error;  // what hidapi said of a send that failed
@@ -20,7 +20,7 @@ template <typename Command>
 Claimed whileClaimed(UsbHidDevice& device, Command command) {
     Claimed claimed;
     claimed.lookup = device.claim();
-    if (claimed.lookup != DeviceLookup::Found) return claimed;
+    if (claimed.lookup != DeviceLookup::Ready) return claimed;
     command(claimed);
     device.release();
     return claimed;

@@ -33,7 +33,7 @@ void TargetBoard::search() {
     // A held board that is gone: nothing is opened, not even another board.
     lookup_ =
         chosen.empty() ? DeviceLookup::NotFound : state_.currentDevice->openBootloader(Claim::None, chosen);
-    state_.bootloaderPresent = lookup_ == DeviceLookup::Found;
+    state_.bootloaderPresent = lookup_ == DeviceLookup::Ready;
     showLookup();
     emit searched();
     if (chooser_.heldBoardGone() && !wasGone) emit heldBoardGone(held);
@@ -42,7 +42,7 @@ void TargetBoard::search() {
 void TargetBoard::holdAfterFailure() { chooser_.holdChosen(); }
 
 void TargetBoard::showLookup() {
-    const bool present = lookup_ == DeviceLookup::Found;
+    const bool present = lookup_ == DeviceLookup::Ready;
     const QString reason =
         chooser_.heldBoardGone() ? tr("Choose the bootloader to update") : WindowTexts::lookup(lookup_);
     showNamedImage(ui_.imgBootloaderPresent, present ? QStringLiteral("ok") : QStringLiteral("nok"),

@@ -16,7 +16,7 @@ void BM_DownloadFirmware_FullImage(benchmark::State& state) {
     orvanta::LoadedFirmware firmware;
     orvanta::test::fillFirmware(firmware, 0x100000);
     orvanta::UsbHidDevice device;
-    if (device.openBootloader() != orvanta::DeviceLookup::Found) state.SkipWithError("no simulated device");
+    if (device.openBootloader() != orvanta::DeviceLookup::Ready) state.SkipWithError("no simulated device");
     std::uint32_t blocks = 0;
     for (auto _ : state) {
         const auto result = device.DownloadFirmware(firmware);

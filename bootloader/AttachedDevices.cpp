@@ -19,23 +19,15 @@ std::string wide(const wchar_t* text) {
 
 }  // namespace
 
-AttachedDevice::State probeDevice(const std::string& path) {
+DeviceLookup probeDevice(const std::string& path) {
     // The same check as before any command: the product string the open device gives. Whether
     // another updater holds it is read from the kernel, without taking the lock.
     UsbHidDevice probe;
-    switch (probe.openBootloader(Claim::None, path)) {
-        case DeviceLookup::Found:
-            return DeviceLock::holder(path) != 0 ? AttachedDevice::State::Busy : AttachedDevice::State::Ready;
-        case DeviceLookup::NotBootloader:
-            return AttachedDevice::State::NotBootloader;
-        case DeviceLookup::Busy:
-            return AttachedDevice::State::Busy;
-        case DeviceLookup::NotFound:  // gone meanwhile
-        case DeviceLookup::NoAccess:
-        case DeviceLookup::LockFailed:
-            return AttachedDevice::State::NoAccess;
-    }
-    return AttachedDevice::State::NoAccess;
+    const DeviceLookup lookup = probe.openBootloader(Claim::None, path);
+    if (lookup == DeviceLookup::Ready && DeviceLock::holder(path) != 0) return DeviceLookup::Busy;
+    // Gone meanwhile, or no lock to be had: it cannot be opened either.
+    return lookup == DeviceLookup::NotFound || lookup == DeviceLookup::LockFailed ? DeviceLookup::NoAccess
+                                                                                  : lookup;
 }
 
 // The one walk over hidapi's list.

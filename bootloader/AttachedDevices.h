@@ -10,18 +10,14 @@ namespace orvanta {
 
 // A device attached with the bootloader's vendor and product ID.
 struct AttachedDevice {
-    enum class State {
-        Ready,
-        NoAccess,       // listed, but it cannot be opened
-        NotBootloader,  // another device with the same IDs
-        Busy,           // another updater holds its lock
-    };
     std::string path;
     std::string serialNumber;   // "" when it has none
     std::string productString;  // as listed
-    State state = State::Ready;
+    // Ready, NoAccess (listed, but it cannot be opened), NotBootloader (another device with the
+    // same IDs) or Busy (another updater holds its lock).
+    DeviceLookup state = DeviceLookup::Ready;
 
-    bool ready() const { return state == State::Ready; }
+    bool ready() const { return state == DeviceLookup::Ready; }
 };
 
 // Every such device, in hidapi's order. Each is opened for a moment to tell a bootloader from
@@ -30,7 +26,7 @@ struct AttachedDevice {
 std::vector<AttachedDevice> listAttachedDevices();
 
 // The state of the device at `path`, found the same way.
-AttachedDevice::State probeDevice(const std::string& path);
+DeviceLookup probeDevice(const std::string& path);
 
 // What hidapi says of a device with the bootloader's IDs, before anything is opened.
 struct ListedDevice {
@@ -49,36 +45,24 @@ inline constexpr MessageText kStateNoAccess = ORVANTA_TEXT("bootloader", "no acc
 inline constexpr MessageText kStateNotBootloader = ORVANTA_TEXT("bootloader", "not an Orvanta bootloader");
 inline constexpr MessageText kStateBusy = ORVANTA_TEXT("bootloader", "busy");
 
-constexpr const MessageText& stateText(AttachedDevice::State state) {
+constexpr const MessageText& stateText(DeviceLookup state) {
     switch (state) {
-        case AttachedDevice::State::Ready:
+        case DeviceLookup::Ready:
             return kStateReady;
-        case AttachedDevice::State::NoAccess:
+        case DeviceLookup::NoAccess:
             return kStateNoAccess;
-        case AttachedDevice::State::NotBootloader:
+        case DeviceLookup::NotBootloader:
             return kStateNotBootloader;
-        case AttachedDevice::State::Busy:
+        case DeviceLookup::Busy:
             return kStateBusy;
+        case DeviceLookup::NotFound:  // gone meanwhile: it cannot be opened either
+        case DeviceLookup::LockFailed:
+            break;
     }
     return kStateNoAccess;
 }
 
-constexpr std::string_view describeState(AttachedDevice::State state) { return stateText(state).text; }
-
-// What opening a device in `state` finds.
-constexpr DeviceLookup lookupFor(AttachedDevice::State state) {
-    switch (state) {
-        case AttachedDevice::State::Ready:
-            return DeviceLookup::Found;
-        case AttachedDevice::State::NoAccess:
-            return DeviceLookup::NoAccess;
-        case AttachedDevice::State::NotBootloader:
-            return DeviceLookup::NotBootloader;
-        case AttachedDevice::State::Busy:
-            return DeviceLookup::Busy;
-    }
-    return DeviceLookup::NotFound;
-}
+constexpr std::string_view describeState(DeviceLookup state) { return stateText(state).text; }
 
 // The devices whose path or serial number is `id`, matched exactly. More than one means the ID
 // is ambiguous: several devices share a serial number.

@@ -62,9 +62,9 @@ long flockHolder(int fd) {
     return ::fstat(fd, &status) == 0 ? flockHolder(status) : 0;
 }
 
-DeviceLock::Attempt failed(DeviceLock::Failure failure, std::string error = {}) {
+DeviceLock::Attempt failed(DeviceLookup result, std::string error = {}) {
     DeviceLock::Attempt attempt;
-    attempt.failure = failure;
+    attempt.result = result;
     attempt.error = std::move(error);
     return attempt;
 }
@@ -77,15 +77,15 @@ DeviceLock::Attempt openNode(const std::string& path, OwnedFd& file) {
     switch (error) {
         case EACCES:
         case EPERM:
-            return failed(DeviceLock::Failure::NoAccess);
+            return failed(DeviceLookup::NoAccess);
         case ENOENT:
         case ENODEV:
         case ENXIO:
-            return failed(DeviceLock::Failure::Gone);
+            return failed(DeviceLookup::NotFound);
         case ELOOP:
-            return failed(DeviceLock::Failure::Unusable, path + ": is a symbolic link");
+            return failed(DeviceLookup::LockFailed, path + ": is a symbolic link");
         default:
-            return failed(DeviceLock::Failure::Unusable, path + ": " + systemReason(error));
+            return failed(DeviceLookup::LockFailed, path + ": " + systemReason(error));
     }
 }
 
@@ -98,20 +98,20 @@ DeviceLock::Attempt openFallbackFile(const std::string& path, OwnedFd& file) {
         // Made by another user: a lock needs no more than reading.
         if (file.fd < 0 && errno == EACCES) file.fd = ::open(path.c_str(), O_RDONLY | kFlags);
         if (file.fd >= 0) break;
-        if (errno != ENOENT) return failed(DeviceLock::Failure::Unusable, path + ": " + systemReason(errno));
+        if (errno != ENOENT) return failed(DeviceLookup::LockFailed, path + ": " + systemReason(errno));
         file.fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | kFlags, 0666);
         if (file.fd >= 0) {
             ::fchmod(file.fd, 0666);  // whatever the umask: the next updater may run as another user
         } else if (errno != EEXIST) {
-            return failed(DeviceLock::Failure::Unusable, path + ": " + systemReason(errno));
+            return failed(DeviceLookup::LockFailed, path + ": " + systemReason(errno));
         }
     }
-    if (file.fd < 0) return failed(DeviceLock::Failure::Unusable, path + ": " + systemReason(EAGAIN));
+    if (file.fd < 0) return failed(DeviceLookup::LockFailed, path + ": " + systemReason(EAGAIN));
     struct stat status {};
     if (::fstat(file.fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        return failed(DeviceLock::Failure::Unusable, path + ": not a regular file");
+        return failed(DeviceLookup::LockFailed, path + ": not a regular file");
     }
-    if (status.st_nlink != 1) return failed(DeviceLock::Failure::Unusable, path + ": has other links");
+    if (status.st_nlink != 1) return failed(DeviceLookup::LockFailed, path + ": has other links");
     return {};
 }
 
@@ -144,10 +144,10 @@ DeviceLock::Attempt DeviceLock::acquire(std::string_view devicePath) {
     OwnedFd file;
     Attempt opened =
         namesAFile(path) ? openNode(path, file) : openFallbackFile(fallbackFile(devicePath), file);
-    if (opened.failure != Failure::None) return opened;
+    if (opened.result != DeviceLookup::Ready) return opened;
     if (::flock(file.fd, LOCK_EX | LOCK_NB) != 0) {
-        if (errno != EWOULDBLOCK) return failed(Failure::Unusable, path + ": " + systemReason(errno));
-        Attempt busy = failed(Failure::Busy);
+        if (errno != EWOULDBLOCK) return failed(DeviceLookup::LockFailed, path + ": " + systemReason(errno));
+        Attempt busy = failed(DeviceLookup::Busy);
         busy.holder = flockHolder(file.fd);
         return busy;
     }

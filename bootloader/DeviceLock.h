@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "DeviceLookup.h"
+
 namespace orvanta {
 
 // An exclusive lock on one bootloader, held from opening it for work until the work ends, so
@@ -16,19 +18,13 @@ namespace orvanta {
 // path) is locked through a file in the temporary folder instead, named after the path.
 class DeviceLock {
 public:
-    enum class Failure {
-        None,
-        Busy,      // another process holds it
-        NoAccess,  // the device node cannot be opened: no access rights
-        Gone,      // the device node is no longer there
-        Unusable,  // no lock can be had, for the reason in `error`
-    };
-
     struct Attempt {
         std::unique_ptr<DeviceLock> lock;  // set when the lock is held
-        Failure failure = Failure::None;
+        // Ready when it is held; else Busy (another process holds it), NoAccess (the device node
+        // cannot be opened), NotFound (it is no longer there), or LockFailed (no lock can be had).
+        DeviceLookup result = DeviceLookup::Ready;
         long holder = 0;    // with Busy: the process that holds it, 0 when that cannot be told
-        std::string error;  // with Unusable: why
+        std::string error;  // with LockFailed: why
     };
 
     // Takes the lock of the device at `devicePath` without waiting.

@@ -6,9 +6,10 @@
 
 namespace orvanta {
 
-// What looking for the bootloader found.
+// What looking for the bootloader found: whether a device can be worked on, and if not, why. The
+// one answer of the lock, the listing and the opening alike.
 enum class DeviceLookup {
-    Found,          // opened; the handle is stored
+    Ready,          // opened, its product string checked (and its lock held, when asked for)
     NotFound,       // no device with the bootloader's vendor and product ID
     NoAccess,       // such a device is listed but cannot be opened (access rights)
     NotBootloader,  // opened, but its product string is another device's; it was closed again
@@ -36,7 +37,7 @@ inline constexpr MessageText kLookupNoAccessAdvice =
 
 constexpr const MessageText& lookupText(DeviceLookup lookup) {
     switch (lookup) {
-        case DeviceLookup::Found:
+        case DeviceLookup::Ready:
             return kLookupFound;
         case DeviceLookup::NotFound:
             return kLookupNotFound;

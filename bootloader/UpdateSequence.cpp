@@ -85,7 +85,7 @@ UpdateResult runUpdate(UsbHidDevice& device, const LoadedFirmware& firmware, Upd
     if (!hasDataToSend(top)) return refusedForNothingToWrite();
     if (stopped(settings)) return stoppedBeforeAnySend();
     const DeviceLookup lookup = device.openBootloader(Claim::Exclusive, settings.devicePath);
-    if (lookup != DeviceLookup::Found) {
+    if (lookup != DeviceLookup::Ready) {
         auto result =
             ended(UpdateResult::Outcome::NoBootloader, UpdateStep::Open, message(lookupText(lookup)), false);
         result.lookup = lookup;
@@ -97,7 +97,7 @@ UpdateResult runUpdate(UsbHidDevice& device, const LoadedFirmware& firmware, Upd
 
 UpdateResult runClaimedUpdateSteps(UsbHidDevice& device, const LoadedFirmware& firmware,
                                    UpdateObserver& observer, const UpdateSettings& settings) {
-    if (const DeviceLookup lookup = device.claim(); lookup != DeviceLookup::Found) {
+    if (const DeviceLookup lookup = device.claim(); lookup != DeviceLookup::Ready) {
         auto result =
             ended(UpdateResult::Outcome::NoBootloader, UpdateStep::Open, message(lookupText(lookup)), false);
         result.lookup = lookup;

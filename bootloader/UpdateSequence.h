@@ -59,7 +59,7 @@ struct UpdateResult {
     };
     Outcome outcome = Outcome::Done;
     UpdateStep step = UpdateStep::Start;
-    DeviceLookup lookup = DeviceLookup::Found;  // with NoBootloader: what the search found
+    DeviceLookup lookup = DeviceLookup::Ready;  // with NoBootloader: what the search found
     std::string reason;                         // why it did not end done, in English
     Message why;                                // the same, as a sentence to translate
     bool firmwareErased = false;                // the device's firmware is gone, perhaps in part rewritten

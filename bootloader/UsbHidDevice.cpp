@@ -40,24 +40,12 @@ void UsbHidDevice::adopt(hid_device* handle) {
 }
 
 DeviceLookup UsbHidDevice::takeLock() {
-    if (lock_ != nullptr) return DeviceLookup::Found;
+    if (lock_ != nullptr) return DeviceLookup::Ready;
     auto attempt = DeviceLock::acquire(path_);
     lockHolder_ = attempt.holder;
     lockError_ = attempt.error;
-    switch (attempt.failure) {
-        case DeviceLock::Failure::None:
-            lock_ = std::move(attempt.lock);
-            return DeviceLookup::Found;
-        case DeviceLock::Failure::Busy:
-            return DeviceLookup::Busy;
-        case DeviceLock::Failure::NoAccess:
-            return DeviceLookup::NoAccess;
-        case DeviceLock::Failure::Gone:
-            return DeviceLookup::NotFound;
-        case DeviceLock::Failure::Unusable:
-            return DeviceLookup::LockFailed;
-    }
-    return DeviceLookup::LockFailed;
+    if (attempt.result == DeviceLookup::Ready) lock_ = std::move(attempt.lock);
+    return attempt.result;
 }
 
 DeviceLookup UsbHidDevice::claim() {
@@ -76,7 +64,7 @@ DeviceLookup UsbHidDevice::orvantaEnumerate(Claim claim, std::string_view path) 
     }
     if (claim == Claim::Exclusive) {
         // Before the device is opened: a second updater sends nothing at all.
-        if (const DeviceLookup locked = takeLock(); locked != DeviceLookup::Found) return locked;
+        if (const DeviceLookup locked = takeLock(); locked != DeviceLookup::Ready) return locked;
     }
     hid_device* opened = hid_open_path(path_.c_str());
     if (opened == nullptr) {
@@ -87,18 +75,18 @@ DeviceLookup UsbHidDevice::orvantaEnumerate(Claim claim, std::string_view path) 
         return isListed ? DeviceLookup::NoAccess : DeviceLookup::NotFound;
     }
     adopt(opened);
-    return DeviceLookup::Found;
+    return DeviceLookup::Ready;
 }
 
 DeviceLookup UsbHidDevice::openBootloader(Claim claim, std::string_view path) {
     const DeviceLookup lookup = orvantaEnumerate(claim, path);
-    if (lookup != DeviceLookup::Found) return lookup;
+    if (lookup != DeviceLookup::Ready) return lookup;
     if (productString() != kBootloaderProductString) {
         // Another device with the same IDs: no command may reach it.
         adopt(nullptr);
         return DeviceLookup::NotBootloader;
     }
-    return DeviceLookup::Found;
+    return DeviceLookup::Ready;
 }
 
 std::string UsbHidDevice::productString() const {

@@ -24,12 +24,12 @@ struct Opening {
 Opening openForCommand(UsbHidDevice& device, const CommandInputs& in) {
     const AttachedDevice& chosen = in.devices.front();
     if (!chosen.ready()) {
-        const DeviceLookup lookup = lookupFor(chosen.state);
+        const DeviceLookup lookup = chosen.state;
         return {reportLookupFailure(lookup, DeviceLock::holder(chosen.path), {}, in.console),
                 std::string(describeLookup(lookup))};
     }
     const DeviceLookup lookup = device.openBootloader(Claim::Exclusive, chosen.path);
-    if (lookup != DeviceLookup::Found) {
+    if (lookup != DeviceLookup::Ready) {
         return {reportLookupFailure(lookup, device.lockHolder(), device.lockError(), in.console),
                 std::string(describeLookup(lookup))};
     }

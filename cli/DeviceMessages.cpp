@@ -20,7 +20,7 @@ const char* stepName(UpdateStep step) { return namesOf(step).words; }
 int reportLookupFailure(DeviceLookup lookup, long holder, const std::string& lockError, Console& console) {
     console.err << "orvanta-flash: " << describeLookup(lookup);
     switch (lookup) {
-        case DeviceLookup::Found:
+        case DeviceLookup::Ready:
             console.err << '\n';
             return kExitOk;
         case DeviceLookup::NotFound:
@@ -45,7 +45,7 @@ int reportLookupFailure(DeviceLookup lookup, long holder, const std::string& loc
 
 int reportNoReadyBootloader(const std::vector<AttachedDevice>& devices, Console& console) {
     // None attached; or the first one's trouble, as a single command would meet it.
-    const DeviceLookup lookup = devices.empty() ? DeviceLookup::NotFound : lookupFor(devices.front().state);
+    const DeviceLookup lookup = devices.empty() ? DeviceLookup::NotFound : devices.front().state;
     const long holder = devices.empty() ? 0 : DeviceLock::holder(devices.front().path);
     return reportLookupFailure(lookup, holder, {}, console);
 }

@@ -8,16 +8,16 @@ namespace orvanta::cli {
 std::string reasonNotUpdated(DeviceLookup lookup) {
     switch (lookup) {
         case DeviceLookup::NoAccess:
-            return std::string(describeState(AttachedDevice::State::NoAccess));
+            return std::string(describeState(DeviceLookup::NoAccess));
         case DeviceLookup::NotBootloader:
-            return std::string(describeState(AttachedDevice::State::NotBootloader));
+            return std::string(describeState(DeviceLookup::NotBootloader));
         case DeviceLookup::Busy:
-            return std::string(describeState(AttachedDevice::State::Busy));
+            return std::string(describeState(DeviceLookup::Busy));
         case DeviceLookup::NotFound:
             return "no longer attached";
         case DeviceLookup::LockFailed:
             return "it cannot be locked for the update";
-        case DeviceLookup::Found:
+        case DeviceLookup::Ready:
             break;
     }
     return "stopped before anything was sent";
@@ -49,11 +49,11 @@ DeviceOutcome notUpdated(const AttachedDevice& device, std::string why,
     outcome.kind = DeviceOutcome::Kind::NotUpdated;
     outcome.update.outcome = UpdateResult::Outcome::NoBootloader;
     outcome.update.step = UpdateStep::Open;
-    outcome.update.lookup = lookupFor(device.state);
+    outcome.update.lookup = device.state;
     outcome.update.why = message(lookupText(outcome.update.lookup));
     outcome.update.reason = outcome.update.why.english();
     outcome.whyNotUpdated = why.empty() ? reasonNotUpdated(outcome.update.lookup) : std::move(why);
-    outcome.lockHolder = device.state == AttachedDevice::State::Busy ? DeviceLock::holder(device.path) : 0;
+    outcome.lockHolder = device.state == DeviceLookup::Busy ? DeviceLock::holder(device.path) : 0;
     outcome.started = outcome.finished = when;
     return outcome;
 }

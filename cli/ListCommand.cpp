@@ -27,9 +27,8 @@ struct StatusLook {
 StatusLook lookAtStatus(const AttachedDevice& device) {
     UsbHidDevice bootloader;
     const DeviceLookup lookup = bootloader.openBootloader(Claim::Exclusive, device.path);
-    if (lookup == DeviceLookup::Busy)
-        return {std::string(describeState(AttachedDevice::State::Busy)), {}, {}, false};
-    if (lookup != DeviceLookup::Found) return {"not ready", {}, std::string(describeLookup(lookup)), false};
+    if (lookup == DeviceLookup::Busy) return {std::string(describeState(DeviceLookup::Busy)), {}, {}, false};
+    if (lookup != DeviceLookup::Ready) return {"not ready", {}, std::string(describeLookup(lookup)), false};
     bootloader.selectBlockingReads();
     const StatusReply reply = bootloader.ReadStatusInfo();
     const std::string state = reply.ready() ? "ready" : "not ready";

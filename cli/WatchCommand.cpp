@@ -36,7 +36,7 @@ struct Arrival {
     std::string serialNumber;
     Phase phase = Phase::Due;
     // As it was last found: Ready until it first has to wait for its access rights or its lock.
-    AttachedDevice::State state = AttachedDevice::State::Ready;
+    DeviceLookup state = DeviceLookup::Ready;
     long nextTry = 0;       // the poll at which it is tried again
     bool departed = false;  // unplugged while a worker had it
 };
@@ -120,7 +120,7 @@ private:
     // An appearance that ends before its board was tried, or while it waited (`how`: unplugged,
     // or the watch ended): counted, said and recorded as not updated.
     void endUnupdated(const Arrival& arrival, const std::string& how) {
-        const bool waited = arrival.state != AttachedDevice::State::Ready;
+        const bool waited = arrival.state != DeviceLookup::Ready;
         const std::string why = waited ? std::string(describeState(arrival.state)) : how;
         const DeviceOutcome outcome =
             notUpdated({arrival.path, arrival.serialNumber, {}, arrival.state}, why, console_.now());
@@ -136,7 +136,7 @@ private:
         return found != arrivals_.end() ? &*found : nullptr;
     }
 
-    void wait(Arrival& arrival, AttachedDevice::State state, long poll) {
+    void wait(Arrival& arrival, DeviceLookup state, long poll) {
         if (arrival.state != state) say(arrival.path, "waiting: " + std::string(describeState(state)));
         arrival.state = state;
         arrival.phase = Arrival::Phase::Waiting;
@@ -148,9 +148,7 @@ private:
             arrival.phase = Arrival::Phase::Due;
             return;
         }
-        wait(arrival,
-             lookup == DeviceLookup::Busy ? AttachedDevice::State::Busy : AttachedDevice::State::NoAccess,
-             lastPoll_);
+        wait(arrival, lookup == DeviceLookup::Busy ? DeviceLookup::Busy : DeviceLookup::NoAccess, lastPoll_);
     }
 
     // Takes in what the updates that ended came to.
@@ -221,14 +219,16 @@ private:
                 continue;
             }
             switch (const auto state = probeDevice(arrival.path)) {
-                case AttachedDevice::State::Ready:
+                case DeviceLookup::Ready:
                     start(arrival);
                     break;
-                case AttachedDevice::State::NoAccess:
-                case AttachedDevice::State::Busy:
+                case DeviceLookup::NoAccess:
+                case DeviceLookup::Busy:
+                case DeviceLookup::NotFound:  // a probe says NoAccess for these
+                case DeviceLookup::LockFailed:
                     wait(arrival, state, poll);
                     break;
-                case AttachedDevice::State::NotBootloader:
+                case DeviceLookup::NotBootloader:
                     arrival.state = state;
                     endNotBegun(arrival, {});
                     break;
@@ -249,7 +249,7 @@ private:
     void start(Arrival& arrival) {
         arrival.phase = Arrival::Phase::Updating;
         say(arrival.path, "updating");
-        const AttachedDevice device{arrival.path, arrival.serialNumber, {}, AttachedDevice::State::Ready};
+        const AttachedDevice device{arrival.path, arrival.serialNumber, {}, DeviceLookup::Ready};
         workers_.start([this, device] {
             StepFlush flush(console_);
             DeviceOutcome outcome =

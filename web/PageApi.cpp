@@ -164,7 +164,7 @@ EMSCRIPTEN_KEEPALIVE const char* orvanta_lookup() {
     UsbHidDevice device(keepDetails);
     const DeviceLookup lookup = device.openBootloader(Claim::None);
     JsonText json;
-    json.field("found", lookup == DeviceLookup::Found).field("why", message(lookupText(lookup)));
+    json.field("found", lookup == DeviceLookup::Ready).field("why", message(lookupText(lookup)));
     json.field("path", device.path());
     return reply(json.text());
 }

@@ -29,7 +29,7 @@ TEST(DeviceLock, TheDeviceNodeItselfIsLocked) {
 
     const auto second = DeviceLock::acquire(path);
     EXPECT_EQ(second.lock, nullptr);
-    EXPECT_EQ(second.failure, DeviceLock::Failure::Busy);
+    EXPECT_EQ(second.result, DeviceLookup::Busy);
     EXPECT_EQ(second.holder, ::getpid());  // from the kernel's list of locks
     EXPECT_EQ(DeviceLock::holder(path), ::getpid());
 
@@ -42,7 +42,7 @@ TEST(DeviceLock, TheDeviceNodeItselfIsLocked) {
     const std::string link = (node.folder() / "hidraw-link").string();
     ASSERT_EQ(::symlink(path.c_str(), link.c_str()), 0);
     const auto linked = DeviceLock::acquire(link);
-    EXPECT_EQ(linked.failure, DeviceLock::Failure::Unusable);
+    EXPECT_EQ(linked.result, DeviceLookup::LockFailed);
     EXPECT_NE(linked.error.find("symbolic link"), std::string::npos) << linked.error;
 }
 
@@ -62,20 +62,20 @@ TEST(DeviceLock, FallbackUsesNothingButAPlainFile) {
     struct Case {
         const char* name;
         std::function<void(const std::string& lockFile)> make;
-        DeviceLock::Failure failure;
+        DeviceLookup failure;
         const char* error;
     };
     const std::vector<Case> cases = {
         {"a symbolic link",
          [&](const std::string& f) { ASSERT_EQ(::symlink(target.string().c_str(), f.c_str()), 0); },
-         DeviceLock::Failure::Unusable, "Too many levels of symbolic links"},
+         DeviceLookup::LockFailed, "Too many levels of symbolic links"},
         {"a hard link",
          [&](const std::string& f) { ASSERT_EQ(::link(target.string().c_str(), f.c_str()), 0); },
-         DeviceLock::Failure::Unusable, "has other links"},
+         DeviceLookup::LockFailed, "has other links"},
         {"a FIFO", [](const std::string& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0666), 0); },
-         DeviceLock::Failure::Unusable, "not a regular file"},
+         DeviceLookup::LockFailed, "not a regular file"},
         {"a folder", [](const std::string& f) { ASSERT_EQ(::mkdir(f.c_str(), 0777), 0); },
-         DeviceLock::Failure::Unusable, "Is a directory"},
+         DeviceLookup::LockFailed, "Is a directory"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -84,7 +84,7 @@ TEST(DeviceLock, FallbackUsesNothingButAPlainFile) {
         c.make(lockFile);
         const auto attempt = DeviceLock::acquire(devicePath);
         EXPECT_EQ(attempt.lock, nullptr);
-        EXPECT_EQ(attempt.failure, c.failure);
+        EXPECT_EQ(attempt.result, c.failure);
         EXPECT_NE(attempt.error.find(c.error), std::string::npos) << attempt.error;
         EXPECT_EQ(test::readWholeFile(target.string()), "keep me");
         std::filesystem::remove(lockFile);
@@ -100,7 +100,7 @@ TEST(DeviceLock, FallbackUsesNothingButAPlainFile) {
     EXPECT_EQ(status.st_mode & 0777, 0666u);
     EXPECT_EQ(status.st_size, 0);
     const auto second = DeviceLock::acquire(devicePath);
-    EXPECT_EQ(second.failure, DeviceLock::Failure::Busy);
+    EXPECT_EQ(second.result, DeviceLookup::Busy);
     EXPECT_EQ(second.holder, ::getpid());
     held.lock.reset();
     EXPECT_NE(DeviceLock::acquire(devicePath).lock, nullptr);

@@ -52,7 +52,7 @@ TEST_F(UsbHidDeviceTest, ProductStringMustMatchExactly) {
         DeviceLookup expected;
     };
     const std::vector<Case> cases = {
-        {L"Orvanta Bootloader", false, DeviceLookup::Found},
+        {L"Orvanta Bootloader", false, DeviceLookup::Ready},
         {L"orvanta bootloader", false, DeviceLookup::NotBootloader},
         {L"Orvanta Bootloader ", false, DeviceLookup::NotBootloader},
         {L"Orvanta", false, DeviceLookup::NotBootloader},
@@ -66,8 +66,8 @@ TEST_F(UsbHidDeviceTest, ProductStringMustMatchExactly) {
         sim::attach({.productString = c.product, .productStringFails = c.fails});
         UsbHidDevice device;
         EXPECT_EQ(device.openBootloader(), c.expected);
-        EXPECT_EQ(device.isOpen(), c.expected == DeviceLookup::Found);
-        EXPECT_EQ(sim::openHandles(), c.expected == DeviceLookup::Found ? 1 : 0);
+        EXPECT_EQ(device.isOpen(), c.expected == DeviceLookup::Ready);
+        EXPECT_EQ(sim::openHandles(), c.expected == DeviceLookup::Ready ? 1 : 0);
     }
     resetSimulator();
 }
@@ -78,21 +78,21 @@ TEST_F(UsbHidDeviceTest, ProductStringIsConvertedFromWideCharacters) {
     ASSERT_EQ(listed.size(), 1u);
     EXPECT_EQ(listed[0].productString, "Orvanta B\xc3\xb6otloader \xe2\x9c\x93");
     EXPECT_EQ(listed[0].serialNumber, "S\xc3\xa9rie 7");
-    EXPECT_EQ(listed[0].state, AttachedDevice::State::NotBootloader);
+    EXPECT_EQ(listed[0].state, DeviceLookup::NotBootloader);
 }
 
 TEST_F(UsbHidDeviceTest, ReplacedHandlesAreClosed) {
     sim::attach();
     {
         UsbHidDevice device;
-        for (int i = 0; i < 5; ++i) ASSERT_EQ(device.openBootloader(), DeviceLookup::Found);
+        for (int i = 0; i < 5; ++i) ASSERT_EQ(device.openBootloader(), DeviceLookup::Ready);
         EXPECT_EQ(sim::openHandles(), 1);
         sim::unplug(0);
         EXPECT_EQ(device.openBootloader(), DeviceLookup::NotFound);
         EXPECT_EQ(sim::openHandles(), 0);
         resetSimulator();
         sim::attach();
-        ASSERT_EQ(device.openBootloader(), DeviceLookup::Found);
+        ASSERT_EQ(device.openBootloader(), DeviceLookup::Ready);
     }
     EXPECT_EQ(sim::openHandles(), 0);
 }
@@ -138,7 +138,7 @@ TEST_F(UsbHidDeviceTest, StatusReply) {
         diagnostics.clear();
         sim::attach(c.config);
         UsbHidDevice device(captureSink());
-        ASSERT_EQ(device.openBootloader(), DeviceLookup::Found);
+        ASSERT_EQ(device.openBootloader(), DeviceLookup::Ready);
         const StatusReply reply = device.ReadStatusInfo();
         EXPECT_EQ(reply.outcome, c.outcome);
         EXPECT_EQ(reply.status, c.status);
@@ -151,7 +151,7 @@ TEST_F(UsbHidDeviceTest, StatusReply) {
 TEST_F(UsbHidDeviceTest, EraseAndResetShareOneLineWithTheirOutcome) {
     sim::attach({.failsWriteNumber = 3});
     UsbHidDevice device(captureSink());
-    ASSERT_EQ(device.openBootloader(), DeviceLookup::Found);
+    ASSERT_EQ(device.openBootloader(), DeviceLookup::Ready);
     EXPECT_TRUE(device.EraseFlash());
     EXPECT_TRUE(device.ResetDevice());
     EXPECT_FALSE(device.EraseFlash());
@@ -184,7 +184,7 @@ TEST_F(UsbHidDeviceTest, BlocksSentForEachTop) {
         LoadedFirmware firmware;
         test::fillFirmware(firmware, c.top);
         UsbHidDevice device(captureSink());
-        ASSERT_EQ(device.openBootloader(), DeviceLookup::Found);
+        ASSERT_EQ(device.openBootloader(), DeviceLookup::Ready);
         std::uint32_t lastProgress = 0;
         const auto result = device.DownloadFirmware(firmware, [&](std::uint32_t sent, std::uint32_t total) {
             EXPECT_EQ(sent, lastProgress + 1);
@@ -215,7 +215,7 @@ TEST_F(UsbHidDeviceTest, TransferStopsAtTheFirstFailedSend) {
     LoadedFirmware firmware;
     test::fillFirmware(firmware, 0x3000);
     UsbHidDevice device(captureSink());
-    ASSERT_EQ(device.openBootloader(), DeviceLookup::Found);
+    ASSERT_EQ(device.openBootloader(), DeviceLookup::Ready);
     const auto result = device.DownloadFirmware(firmware);
     EXPECT_EQ(result.outcome, TransferResult::Outcome::SendFailed);
     EXPECT_EQ(result.blocksSent, 2u);
@@ -236,7 +236,7 @@ TEST_F(UsbHidDeviceTest, TransferStopsBetweenBlocksWhenCancelled) {
     LoadedFirmware firmware;
     test::fillFirmware(firmware, 0x3000);
     UsbHidDevice device;
-    ASSERT_EQ(device.openBootloader(), DeviceLookup::Found);
+    ASSERT_EQ(device.openBootloader(), DeviceLookup::Ready);
     const auto result = device.DownloadFirmware(firmware, {}, StopCondition(cancel));
     EXPECT_EQ(result.outcome, TransferResult::Outcome::Cancelled);
     EXPECT_EQ(result.blocksSent, 3u);
