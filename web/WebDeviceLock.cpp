@@ -5,7 +5,7 @@
 namespace orvanta {
 
 DeviceLock::Attempt DeviceLock::acquire(std::string_view) {
-    return {std::unique_ptr<DeviceLock>(new DeviceLock(-1)), Failure::None, 0, {}};
+    return {std::unique_ptr<DeviceLock>(new DeviceLock(-1)), DeviceLookup::Ready, 0, {}};
 }
 
 long DeviceLock::holder(std::string_view) { return 0; }
