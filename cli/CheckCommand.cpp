@@ -1,10 +1,10 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "Commands.h"
 #include "DeviceMessages.h"
 #include "JsonRecords.h"
 #include "ShownText.h"
+#include "ToolCommand.h"
 #include "base/CountText.h"
 #include "bootloader/UpdateRange.h"
 
@@ -18,8 +18,6 @@ std::string address(std::uint64_t value, int width = 6) {
     std::snprintf(text, sizeof text, "0x%0*" PRIX64, width, value);
     return text;
 }
-
-}  // namespace
 
 int runCheck(const CommandInputs& in) {
     const FirmwareFile& file = *in.firmware;
@@ -42,5 +40,17 @@ int runCheck(const CommandInputs& in) {
     out << '\n';
     return checkOutput(out, "the summary", in.console);
 }
+
+}  // namespace
+
+const ToolCommand kCheckCommand{
+    .usage = {"--check FILE", "only read FILE and say what an update would send"},
+    .chosen = [](const ToolOptions& options) { return options.check; },
+    .accepts = {Option::File, Option::Check, Option::ExpectSha256},
+    .refused = "--check reads FILE only; it goes with no device option",
+    .withoutFile = "--check needs a firmware FILE",
+    .devices = DeviceNeed::None,
+    .run = runCheck,
+};
 
 }  // namespace orvanta::cli

@@ -1,11 +1,11 @@
 // The commands that work on one bootloader: the update, the status request and the reset.
-#include "Commands.h"
 #include "DeviceMessages.h"
 #include "DiagnosticLines.h"
 #include "ExitCode.h"
 #include "JsonRecords.h"
 #include "ProgressPrinter.h"
 #include "ShownText.h"
+#include "ToolCommand.h"
 #include "UpdateJob.h"
 #include "UpdateRecords.h"
 #include "bootloader/DeviceLock.h"
@@ -43,8 +43,6 @@ int stoppedBefore(const char* what, Console& console, std::string& why) {
     console.err << "orvanta-flash: " << why << ".\n";
     return console.stop.exitCode();
 }
-
-}  // namespace
 
 int runUpdate(const CommandInputs& in) {
     const AttachedDevice& device = in.devices.front();
@@ -120,8 +118,38 @@ int runReset(const CommandInputs& in) {
     return kExitOk;
 }
 
-Json statusWithoutDevice(const std::string& why) { return statusRecord(nullptr, StatusReply{}, why); }
+}  // namespace
 
-Json resetWithoutDevice(const std::string& why) { return resetRecord(nullptr, false, why); }
+const ToolCommand kUpdateCommand{
+    .usage = {"FILE", "read FILE and write it to the Orvanta"},
+    .alsoUsage = {"FILE --reset", "the same, then start the new firmware"},
+    .chosen = nullptr,
+    .accepts = {Option::File, Option::Reset, Option::Device, Option::Wait, Option::Log, Option::ExpectSha256},
+    .refused = "a firmware FILE goes with --reset, --device and --wait",
+    .withoutFile = "a firmware FILE is needed",
+    .devices = DeviceNeed::One,
+    .run = runUpdate,
+};
+
+const ToolCommand kStatusCommand{
+    .usage = {"--status", "print the bootloader's status reply"},
+    .chosen = [](const ToolOptions& options) { return options.status; },
+    .accepts = {Option::Status, Option::Device, Option::Wait},
+    .refused = "--status goes alone",
+    .devices = DeviceNeed::One,
+    .run = runStatus,
+    .noDeviceRecord = [](const std::string& why) { return statusRecord(nullptr, StatusReply{}, why); },
+};
+
+// Without a FILE: with one, --reset is the update's.
+const ToolCommand kResetCommand{
+    .usage = {"--reset", "start the firmware"},
+    .chosen = [](const ToolOptions& options) { return options.reset && options.file.empty(); },
+    .accepts = {Option::Reset, Option::Device, Option::Wait},
+    .refused = "--reset goes alone, or with --device and --wait",
+    .devices = DeviceNeed::One,
+    .run = runReset,
+    .noDeviceRecord = [](const std::string& why) { return resetRecord(nullptr, false, why); },
+};
 
 }  // namespace orvanta::cli

@@ -1,12 +1,12 @@
 #include "FlashTool.h"
 
-#include "Commands.h"
 #include "DeviceChoice.h"
 #include "ExitCode.h"
 #include "FirmwareFile.h"
 #include "JsonRecords.h"
+#include "OptionParser.h"
 #include "ShownText.h"
-#include "ToolOptions.h"
+#include "ToolCommand.h"
 
 namespace orvanta::cli {
 
@@ -14,7 +14,7 @@ int runFlashTool(const std::vector<std::string>& args, Console& console) {
     const ParsedOptions parsed = parseToolOptions(args, console);
     if (!parsed.options) return parsed.exitCode;
     const ToolOptions& options = *parsed.options;
-    const Command& command = commandFor(options);
+    const ToolCommand& command = commandFor(options);
     console.json = options.json;
 
     // The log first: an update whose record could not be kept is not begun.
@@ -29,7 +29,7 @@ int runFlashTool(const std::vector<std::string>& args, Console& console) {
     }
     // Read, wait, choose: once, for whichever command runs.
     FirmwareReading firmware;
-    if (command.needsFirmware) {
+    if (command.readsFile()) {
         firmware = readFirmwareFile(options.file, options.verbose, options.expectedSha256, console);
         if (firmware.file == nullptr) return firmware.exitCode;
     }

@@ -1,8 +1,8 @@
-#include "Commands.h"
 #include "DeviceMessages.h"
 #include "ExitCode.h"
 #include "JsonRecords.h"
 #include "ShownText.h"
+#include "ToolCommand.h"
 #include "bootloader/UsbHidDevice.h"
 
 namespace orvanta::cli {
@@ -37,8 +37,6 @@ StatusLook lookAtStatus(const AttachedDevice& device) {
     return {state, {}, describeStatusFailure(reply), false};
 }
 
-}  // namespace
-
 int runList(const CommandInputs& in) {
     Console& console = in.console;
     if (in.devices.empty()) {
@@ -63,5 +61,16 @@ int runList(const CommandInputs& in) {
     if (const int code = checkOutput(console.out, "the list", console); code != kExitOk) return code;
     return anyReady ? kExitOk : kExitNoBootloader;
 }
+
+}  // namespace
+
+const ToolCommand kListCommand{
+    .usage = {"--list", "list the attached bootloaders"},
+    .chosen = [](const ToolOptions& options) { return options.list; },
+    .accepts = {Option::List, Option::Wait},
+    .refused = "--list goes alone, or with --verbose",
+    .devices = DeviceNeed::Attached,
+    .run = runList,
+};
 
 }  // namespace orvanta::cli

@@ -1,22 +1,55 @@
-#include "Commands.h"
+#include "ToolCommand.h"
+
+#include <array>
 
 namespace orvanta::cli {
 
-const Command& commandFor(const ToolOptions& options) {
-    static constexpr Command kCheck{true, DeviceNeed::None, runCheck};
-    static constexpr Command kList{false, DeviceNeed::Attached, runList};
-    static constexpr Command kStatus{false, DeviceNeed::One, runStatus, statusWithoutDevice};
-    static constexpr Command kReset{false, DeviceNeed::One, runReset, resetWithoutDevice};
-    static constexpr Command kUpdate{true, DeviceNeed::One, runUpdate};
-    static constexpr Command kUpdateAll{true, DeviceNeed::Attached, runUpdateAll};
-    static constexpr Command kWatch{true, DeviceNeed::None, runWatch};
-    if (options.check) return kCheck;
-    if (options.list) return kList;
-    if (options.all) return kUpdateAll;
-    if (options.watch) return kWatch;
-    if (options.status) return kStatus;
-    if (!options.file.empty()) return kUpdate;
-    return kReset;
+namespace {
+
+// The update first, as the one that runs when the command line asks for no other; of the others,
+// the first asked for runs.
+constexpr std::array<const ToolCommand*, 7> kCommands{
+    &kUpdateCommand, &kCheckCommand,  &kListCommand,  &kUpdateAllCommand,
+    &kWatchCommand,  &kStatusCommand, &kResetCommand,
+};
+
+// Options that say themselves what they go with, whichever command refuses them.
+const char* ownRefusal(Option option) {
+    switch (option) {
+        case Option::Count:
+            return "--count goes with --all";
+        case Option::Log:
+            return "--log records updates: it goes with FILE, FILE --all or FILE --watch";
+        case Option::ExpectSha256:
+            return "--expect-sha256 goes with a firmware FILE";
+        default:
+            return nullptr;
+    }
+}
+
+}  // namespace
+
+std::span<const ToolCommand* const> toolCommands() { return kCommands; }
+
+const ToolCommand& commandFor(const ToolOptions& options) {
+    for (const ToolCommand* command : kCommands) {
+        if (command->chosen != nullptr && command->chosen(options)) return *command;
+    }
+    return kUpdateCommand;
+}
+
+std::string usageProblem(const ToolOptions& options) {
+    const ToolCommand& command = commandFor(options);
+    if (command.withoutFile != nullptr && options.file.empty()) return command.withoutFile;
+    for (int i = 0; i < kOptionCount; ++i) {
+        const auto option = static_cast<Option>(i);
+        if (!given(options, option) || command.accepts.has(option)) continue;
+        if (const char* why = ownRefusal(option)) return why;
+        if (command.singledOut.why != nullptr && command.singledOut.option == option)
+            return command.singledOut.why;
+        return command.refused;
+    }
+    return {};
 }
 
 }  // namespace orvanta::cli

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <cstdint>
+#include <initializer_list>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "Console.h"
@@ -29,26 +33,66 @@ struct CommandInputs {
     std::vector<AttachedDevice> devices;
 };
 
-// One of the tool's commands: what it needs, and what it does with it. Returns the exit code.
-struct Command {
-    bool needsFirmware;
-    DeviceNeed devices;
-    int (*run)(const CommandInputs& inputs);
-    // With --json, the object that says why the command found no device to run on; none: no object.
-    Json (*noDeviceRecord)(const std::string& why) = nullptr;
+// The options a command takes.
+class OptionSet {
+public:
+    constexpr OptionSet(std::initializer_list<Option> options) {
+        for (const Option option : options) bits_ |= bit(option);
+    }
+    constexpr bool has(Option option) const { return (bits_ & bit(option)) != 0; }
+
+private:
+    static constexpr std::uint32_t bit(Option option) { return std::uint32_t{1} << static_cast<int>(option); }
+    std::uint32_t bits_ = 0;
 };
 
-// The command that `options` ask for.
-const Command& commandFor(const ToolOptions& options);
+// A line of the command list in --help: "orvanta-flash FILE --reset   the same, then ...".
+struct Usage {
+    const char* synopsis = nullptr;  // nullptr: no line
+    const char* text = nullptr;
+};
 
-int runCheck(const CommandInputs& inputs);   // --check FILE: the reading and a one-line summary
-int runList(const CommandInputs& inputs);    // --list: a line per attached device
-int runStatus(const CommandInputs& inputs);  // --status: the status reply
-int runReset(const CommandInputs& inputs);   // --reset: the reset command, which starts the firmware
-Json statusWithoutDevice(const std::string& why);
-Json resetWithoutDevice(const std::string& why);
-int runUpdate(const CommandInputs& inputs);     // FILE: the update
-int runUpdateAll(const CommandInputs& inputs);  // FILE --all: every ready bootloader at once
-int runWatch(const CommandInputs& inputs);      // FILE --watch: each bootloader as it appears
+// An option that a command refuses with a sentence of its own rather than its usual one.
+struct Refusal {
+    Option option = Option::File;
+    const char* why = nullptr;  // nullptr: none
+};
+
+// One of the tool's commands: what asks for it, what may come with it, what it needs and what it
+// does. Each is declared beside its code.
+struct ToolCommand {
+    Usage usage;
+    Usage alsoUsage = {};
+    // Whether the command line asks for it; nullptr for the update, which runs when none is asked for.
+    bool (*chosen)(const ToolOptions& options);
+    OptionSet accepts;    // besides --verbose and --json
+    const char* refused;  // why any other option may not come with it
+    Refusal singledOut = {};
+    // Why it cannot run without a firmware FILE; nullptr: it reads none.
+    const char* withoutFile = nullptr;
+    DeviceNeed devices;
+    int (*run)(const CommandInputs& inputs);  // returns the exit code
+    // With --json, the object that says why the command found no device to run on; none: no object.
+    Json (*noDeviceRecord)(const std::string& why) = nullptr;
+
+    bool readsFile() const { return withoutFile != nullptr; }
+};
+
+extern const ToolCommand kUpdateCommand;     // FILE: the update
+extern const ToolCommand kCheckCommand;      // --check FILE: the reading and a one-line summary
+extern const ToolCommand kListCommand;       // --list: a line per attached device
+extern const ToolCommand kUpdateAllCommand;  // FILE --all: every ready bootloader at once
+extern const ToolCommand kWatchCommand;      // FILE --watch: each bootloader as it appears
+extern const ToolCommand kStatusCommand;     // --status: the status reply
+extern const ToolCommand kResetCommand;      // --reset: the reset command, which starts the firmware
+
+// Every command, in the order --help lists them.
+std::span<const ToolCommand* const> toolCommands();
+
+// The command that `options` ask for.
+const ToolCommand& commandFor(const ToolOptions& options);
+
+// Why `options` do not go together; empty when they do.
+std::string usageProblem(const ToolOptions& options);
 
 }  // namespace orvanta::cli

@@ -2,9 +2,6 @@
 
 #include <optional>
 #include <string>
-#include <vector>
-
-#include "Console.h"
 
 namespace orvanta::cli {
 
@@ -29,14 +26,11 @@ struct ToolOptions {
     std::optional<int> count;                   // --count N, with --all
 };
 
-// The options, or the exit code when there is nothing to run: after --help or --version (0),
-// or after a usage error (64), having said so.
-struct ParsedOptions {
-    std::optional<ToolOptions> options;
-    int exitCode = 0;
-};
+// The options that decide what runs and with what; --verbose and --json go with every command.
+enum class Option { File, Check, List, All, Watch, Status, Reset, Device, Wait, Count, Log, ExpectSha256 };
+inline constexpr int kOptionCount = 12;
 
-// Parses `args` (without the program name) and checks that the options go together.
-ParsedOptions parseToolOptions(const std::vector<std::string>& args, Console& console);
+// Whether the command line gives `option`.
+bool given(const ToolOptions& options, Option option);
 
 }  // namespace orvanta::cli

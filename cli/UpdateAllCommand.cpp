@@ -1,7 +1,6 @@
 #include <map>
 
 #include "BoardTally.h"
-#include "Commands.h"
 #include "DeviceChoice.h"
 #include "DeviceMessages.h"
 #include "DeviceProgressBoard.h"
@@ -9,6 +8,7 @@
 #include "ExitCode.h"
 #include "JsonRecords.h"
 #include "ShownText.h"
+#include "ToolCommand.h"
 #include "UpdateJob.h"
 #include "UpdateRecords.h"
 #include "UpdateWorkers.h"
@@ -68,8 +68,6 @@ int exitCodeFor(const std::vector<DeviceOutcome>& outcomes, Console& console) {
     return busy ? kExitBusy : kExitOk;
 }
 
-}  // namespace
-
 int runUpdateAll(const CommandInputs& in) {
     Console& console = in.console;
     const std::vector<AttachedDevice>& attached = in.devices;
@@ -121,5 +119,19 @@ int runUpdateAll(const CommandInputs& in) {
     if (readyPaths.empty()) return records.exitCode(reportNoReadyBootloader(attached, console));
     return records.exitCode(exitCodeFor(all, console));
 }
+
+}  // namespace
+
+const ToolCommand kUpdateAllCommand{
+    .usage = {"FILE --all", "update every ready bootloader at once"},
+    .chosen = [](const ToolOptions& options) { return options.all; },
+    .accepts = {Option::File, Option::All, Option::Reset, Option::Wait, Option::Count, Option::Log,
+                Option::ExpectSha256},
+    .refused = "--all and --watch go with FILE, and --reset only",
+    .singledOut = {Option::Watch, "--all and --watch go apart"},
+    .withoutFile = "--all and --watch need a firmware FILE",
+    .devices = DeviceNeed::Attached,
+    .run = runUpdateAll,
+};
 
 }  // namespace orvanta::cli

@@ -4,12 +4,12 @@
 #include <list>
 
 #include "BoardTally.h"
-#include "Commands.h"
 #include "DeviceTracker.h"
 #include "DiagnosticLines.h"
 #include "ExitCode.h"
 #include "JsonRecords.h"
 #include "ShownText.h"
+#include "ToolCommand.h"
 #include "UpdateJob.h"
 #include "UpdateRecords.h"
 #include "UpdateWorkers.h"
@@ -271,12 +271,23 @@ private:
     UpdateWorkers workers_;  // last: its threads end before what they use goes
 };
 
-}  // namespace
-
 int runWatch(const CommandInputs& in) {
     // The first signal ends the watching and lets the updates in progress finish; the second stops them.
     in.console.stop.letUpdatesFinish();
     return Watch(in).run();
 }
+
+}  // namespace
+
+const ToolCommand kWatchCommand{
+    .usage = {"FILE --watch", "update each bootloader as it is plugged in"},
+    .chosen = [](const ToolOptions& options) { return options.watch; },
+    .accepts = {Option::File, Option::Watch, Option::Reset, Option::Log, Option::ExpectSha256},
+    .refused = "--all and --watch go with FILE, and --reset only",
+    .singledOut = {Option::Wait, "--watch waits by itself; it goes without --wait"},
+    .withoutFile = "--all and --watch need a firmware FILE",
+    .devices = DeviceNeed::None,
+    .run = runWatch,
+};
 
 }  // namespace orvanta::cli
