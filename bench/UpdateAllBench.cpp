@@ -40,10 +40,10 @@ void update(benchmark::State& state, int devices) {
         for (int i = 0; i < devices; ++i) orvanta::sim::attach({.reportTime = std::chrono::milliseconds(1)});
         for (int i = 0; i < devices; ++i) orvanta::sim::clearReports(static_cast<std::size_t>(i), false);
         std::ostringstream out, err;
-        orvanta::cli::Console console{out, err, {}, [](std::chrono::milliseconds) {}};
+        orvanta::cli::ToolContext context{out, err, {}, [](std::chrono::milliseconds) {}};
         std::vector<std::string> args = {firmwareFile()};
         if (devices > 1) args.push_back("--all");
-        if (orvanta::cli::runFlashTool(args, console) != 0) state.SkipWithError(err.str().c_str());
+        if (orvanta::cli::runFlashTool(args, context) != 0) state.SkipWithError(err.str().c_str());
     }
 }
 

@@ -135,9 +135,9 @@ std::chrono::microseconds windowUpdate(orvanta::AppDelegate& delegate) {
 // The same update by orvanta-flash, with the bootloader's pauses as the window has them.
 std::chrono::microseconds toolUpdate(const std::string& file) {
     std::ostringstream out, err;
-    orvanta::cli::Console console{out, err};
+    orvanta::cli::ToolContext context{out, err};
     const auto before = cpuTime();
-    orvanta::cli::runFlashTool({file}, console);
+    orvanta::cli::runFlashTool({file}, context);
     return cpuTime() - before;
 }
 

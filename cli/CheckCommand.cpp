@@ -22,10 +22,10 @@ std::string address(std::uint64_t value, int width = 6) {
 int runCheck(const CommandInputs& in) {
     const FirmwareFile& file = *in.firmware;
     const ReadResult& result = file.read;
-    std::ostream& out = in.console.out;
-    if (in.console.json) {
-        writeRecord(in.console, firmwareRecord(file));
-        return checkOutput(out, "the summary", in.console);
+    std::ostream& out = in.context.out;
+    if (in.context.json) {
+        writeRecord(in.context, firmwareRecord(file));
+        return checkOutput(out, "the summary", in.context);
     }
     const std::uint32_t blocks = blocksToSend(result.imageTopAddress);
     out << shown(file.path) << ": " << countText(result.records, "record", "records") << ", "
@@ -38,7 +38,7 @@ int runCheck(const CommandInputs& in) {
             << address(result.firstLeftOutAddress, 0);
     }
     out << '\n';
-    return checkOutput(out, "the summary", in.console);
+    return checkOutput(out, "the summary", in.context);
 }
 
 }  // namespace

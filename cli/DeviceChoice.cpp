@@ -26,10 +26,10 @@ std::size_t countReady(const std::vector<AttachedDevice>& attached, const std::o
                       [&id](const AttachedDevice& device) { return device.ready() && isNamed(device, id); }));
 }
 
-AttachedNow waitForBootloaders(const DeviceWait& wait, Console& console) {
+AttachedNow waitForBootloaders(const DeviceWait& wait, ToolContext& context) {
     AttachedNow now{listAttachedDevices(), kExitOk, {}};
     if (!wait.seconds || countReady(now.devices, wait.id) >= wait.readyWanted) return now;
-    console.err << "Waiting for "
+    context.err << "Waiting for "
                 << (wait.readyWanted == 1
                         ? std::string("the bootloader")
                         : countText(wait.readyWanted, "ready bootloader", "ready bootloaders"))
@@ -37,12 +37,12 @@ AttachedNow waitForBootloaders(const DeviceWait& wait, Console& console) {
                 << std::flush;
     const long polls = *wait.seconds * 1000L / kWaitPoll.count();
     for (long poll = 0; poll < polls; ++poll) {
-        pauseFor(console.pause, kWaitPoll, console.stop.waiting());
-        if (console.stop.requested()) {
-            now.reason = std::string("stopped by ") + console.stop.signalName() +
+        pauseFor(context.pause, kWaitPoll, context.stop.waiting());
+        if (context.stop.requested()) {
+            now.reason = std::string("stopped by ") + context.stop.signalName() +
                          " while waiting; nothing was sent to the Orvanta";
-            console.err << "orvanta-flash: " << now.reason << ".\n";
-            now.exitCode = console.stop.exitCode();
+            context.err << "orvanta-flash: " << now.reason << ".\n";
+            now.exitCode = context.stop.exitCode();
             return now;
         }
         now.devices = listAttachedDevices();
@@ -52,35 +52,35 @@ AttachedNow waitForBootloaders(const DeviceWait& wait, Console& console) {
 }
 
 DeviceChoice chooseDevice(const std::vector<AttachedDevice>& attached, const std::optional<std::string>& id,
-                          Console& console) {
+                          ToolContext& context) {
     if (id) {
         const auto matches = findDevices(attached, *id);
         if (matches.empty()) {
-            console.err << "orvanta-flash: no bootloader matches \"" << shown(*id)
+            context.err << "orvanta-flash: no bootloader matches \"" << shown(*id)
                         << "\" (a path or a serial number, as --list shows them).\n";
             return {std::nullopt, kExitNoBootloader, "no bootloader matches \"" + *id + "\""};
         }
         if (matches.size() > 1) {
             const std::string why =
                 std::to_string(matches.size()) + " devices have the serial number \"" + *id + "\"";
-            console.err << "orvanta-flash: " << std::to_string(matches.size())
+            context.err << "orvanta-flash: " << std::to_string(matches.size())
                         << " devices have the serial number \"" << shown(*id) << "\":";
-            for (const AttachedDevice* device : matches) console.err << "\n  " << shown(device->path);
-            console.err << "\n  Choose one by its path with --device. Nothing was sent.\n";
+            for (const AttachedDevice* device : matches) context.err << "\n  " << shown(device->path);
+            context.err << "\n  Choose one by its path with --device. Nothing was sent.\n";
             return {std::nullopt, kExitUsage, why};
         }
         return {*matches.front(), kExitOk, {}};
     }
     const std::size_t ready = countReady(attached, std::nullopt);
     if (attached.empty()) {
-        return {std::nullopt, reportNoReadyBootloader(attached, console),
+        return {std::nullopt, reportNoReadyBootloader(attached, context),
                 std::string(describeLookup(DeviceLookup::NotFound))};
     }
     if (ready == 0) return {attached.front(), kExitOk, {}};
     const auto first =
         std::find_if(attached.begin(), attached.end(), [](const auto& device) { return device.ready(); });
     if (ready > 1) {
-        console.err << ready << " bootloaders attached; using " << shown(first->path)
+        context.err << ready << " bootloaders attached; using " << shown(first->path)
                     << " (choose one with --device, or use --all)\n";
     }
     return {*first, kExitOk, {}};

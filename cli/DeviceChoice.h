@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Console.h"
+#include "ToolContext.h"
 #include "bootloader/AttachedDevices.h"
 
 namespace orvanta::cli {
@@ -25,7 +25,7 @@ struct AttachedNow {
 };
 
 // Waits, when asked to, until `readyWanted` ready bootloaders are attached or the time is up.
-AttachedNow waitForBootloaders(const DeviceWait& wait, Console& console);
+AttachedNow waitForBootloaders(const DeviceWait& wait, ToolContext& context);
 
 // The bootloader a single command works on.
 struct DeviceChoice {
@@ -38,7 +38,7 @@ struct DeviceChoice {
 // first ready one, of which there may be several: they are named first. Without a ready one,
 // the one whose trouble a single command meets: the first attached.
 DeviceChoice chooseDevice(const std::vector<AttachedDevice>& attached, const std::optional<std::string>& id,
-                          Console& console);
+                          ToolContext& context);
 
 // The ready ones that `id` names, or all ready ones without an ID.
 std::size_t countReady(const std::vector<AttachedDevice>& attached, const std::optional<std::string>& id);

@@ -25,12 +25,12 @@ Opening openForCommand(UsbHidDevice& device, const CommandInputs& in) {
     const AttachedDevice& chosen = in.devices.front();
     if (!chosen.ready()) {
         const DeviceLookup lookup = chosen.state;
-        return {reportLookupFailure(lookup, DeviceLock::holder(chosen.path), {}, in.console),
+        return {reportLookupFailure(lookup, DeviceLock::holder(chosen.path), {}, in.context),
                 std::string(describeLookup(lookup))};
     }
     const DeviceLookup lookup = device.openBootloader(Claim::Exclusive, chosen.path);
     if (lookup != DeviceLookup::Ready) {
-        return {reportLookupFailure(lookup, device.lockHolder(), device.lockError(), in.console),
+        return {reportLookupFailure(lookup, device.lockHolder(), device.lockError(), in.context),
                 std::string(describeLookup(lookup))};
     }
     device.selectBlockingReads();
@@ -38,82 +38,82 @@ Opening openForCommand(UsbHidDevice& device, const CommandInputs& in) {
 }
 
 // Says where a signal stopped the command; `why` gets the same, for a record.
-int stoppedBefore(const char* what, Console& console, std::string& why) {
-    why = std::string("stopped by ") + console.stop.signalName() + ' ' + what;
-    console.err << "orvanta-flash: " << why << ".\n";
-    return console.stop.exitCode();
+int stoppedBefore(const char* what, ToolContext& context, std::string& why) {
+    why = std::string("stopped by ") + context.stop.signalName() + ' ' + what;
+    context.err << "orvanta-flash: " << why << ".\n";
+    return context.stop.exitCode();
 }
 
 int runUpdate(const CommandInputs& in) {
     const AttachedDevice& device = in.devices.front();
-    UpdateRecords records(in.console, *in.firmware, in.log);
+    UpdateRecords records(in.context, *in.firmware, in.log);
     DeviceOutcome outcome;
     if (device.ready()) {
-        ProgressPrinter printer(in.console);
-        const UpdateJob job = UpdateJob::of(*in.firmware, in.options.reset, in.console);
-        outcome = job.run(device, printer, diagnosticSink(in.options.verbose, in.console));
+        ProgressPrinter printer(in.context);
+        const UpdateJob job = UpdateJob::of(*in.firmware, in.options.reset, in.context);
+        outcome = job.run(device, printer, diagnosticSink(in.options.verbose, in.context));
     } else {
         outcome = notUpdated(device);
     }
     records.add(outcome);
-    return records.exitCode(outcome.done() ? kExitOk : reportUpdateFailure(outcome, in.console));
+    return records.exitCode(outcome.done() ? kExitOk : reportUpdateFailure(outcome, in.context));
 }
 
 int runStatus(const CommandInputs& in) {
-    Console& console = in.console;
+    ToolContext& context = in.context;
     const AttachedDevice& chosen = in.devices.front();
-    UsbHidDevice device(diagnosticSink(in.options.verbose, console));
+    UsbHidDevice device(diagnosticSink(in.options.verbose, context));
     StatusReply reply;
     const auto failed = [&](int code, const std::string& why) {
-        if (console.json) writeRecord(console, statusRecord(&chosen, reply, why));
+        if (context.json) writeRecord(context, statusRecord(&chosen, reply, why));
         return code;
     };
     if (const Opening opened = openForCommand(device, in); opened.code != kExitOk)
         return failed(opened.code, opened.why);
     std::string why;
-    if (console.stop.requested())
-        return failed(stoppedBefore("before the status request; nothing was sent", console, why), why);
+    if (context.stop.requested())
+        return failed(stoppedBefore("before the status request; nothing was sent", context, why), why);
     reply = device.ReadStatusInfo();
-    if (console.stop.requested())
-        return failed(stoppedBefore("while waiting for the status reply", console, why), why);
+    if (context.stop.requested())
+        return failed(stoppedBefore("while waiting for the status reply", context, why), why);
     if (reply.outcome != StatusReply::Outcome::Replied) {
         why = describeStatusFailure(reply);
-        console.err << "orvanta-flash: " << shown(why) << ".\n";
+        context.err << "orvanta-flash: " << shown(why) << ".\n";
         return failed(kExitDeviceFailed, why);
     }
-    if (console.json) {
-        writeRecord(console, statusRecord(&chosen, reply));
+    if (context.json) {
+        writeRecord(context, statusRecord(&chosen, reply));
     } else {
-        console.out << "Status reply: " << statusBytesText(reply)
+        context.out << "Status reply: " << statusBytesText(reply)
                     << (reply.ready() ? " (ready)" : " (not ready)") << '\n';
     }
-    if (const int code = checkOutput(console.out, "the status reply", console); code != kExitOk) return code;
+    if (const int code = checkOutput(context.out, "the status reply", context); code != kExitOk) return code;
     return reply.ready() ? kExitOk : kExitDeviceFailed;
 }
 
 int runReset(const CommandInputs& in) {
-    Console& console = in.console;
+    ToolContext& context = in.context;
     const AttachedDevice& chosen = in.devices.front();
-    UsbHidDevice device(diagnosticSink(in.options.verbose, console));
+    UsbHidDevice device(diagnosticSink(in.options.verbose, context));
     const auto failed = [&](int code, const std::string& why) {
-        if (console.json) writeRecord(console, resetRecord(&chosen, false, why));
+        if (context.json) writeRecord(context, resetRecord(&chosen, false, why));
         return code;
     };
     if (const Opening opened = openForCommand(device, in); opened.code != kExitOk)
         return failed(opened.code, opened.why);
     std::string why;
-    if (console.stop.requested())
-        return failed(stoppedBefore("before the reset command; nothing was sent", console, why), why);
+    if (context.stop.requested())
+        return failed(stoppedBefore("before the reset command; nothing was sent", context, why), why);
     if (!device.ResetDevice()) {
         why = "the reset command could not be sent" +
               (device.lastError().empty() ? "" : ": " + device.lastError());
-        console.err << "orvanta-flash: " << shown(why) << ".\n";
+        context.err << "orvanta-flash: " << shown(why) << ".\n";
         return failed(kExitDeviceFailed, why);
     }
-    if (console.json) {
-        writeRecord(console, resetRecord(&chosen, true));
+    if (context.json) {
+        writeRecord(context, resetRecord(&chosen, true));
     } else {
-        console.out << "Reset command sent.\n" << std::flush;
+        context.out << "Reset command sent.\n" << std::flush;
     }
     return kExitOk;
 }

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "Console.h"
 #include "DeviceOutcome.h"
+#include "ToolContext.h"
 #include "bootloader/AttachedDevices.h"
 #include "bootloader/UpdateSequence.h"
 
@@ -17,18 +17,18 @@ const char* stepName(UpdateStep step);
 
 // Says why no command could go to the bootloader, and returns the exit code. `holder` is the
 // process holding a busy device, when known; `lockError` why a device could not be locked.
-int reportLookupFailure(DeviceLookup lookup, long holder, const std::string& lockError, Console& console);
+int reportLookupFailure(DeviceLookup lookup, long holder, const std::string& lockError, ToolContext& context);
 
 // Says why none of `devices` (all attached) is ready, and returns the exit code.
-int reportNoReadyBootloader(const std::vector<AttachedDevice>& devices, Console& console);
+int reportNoReadyBootloader(const std::vector<AttachedDevice>& devices, ToolContext& context);
 
 // Says how a single device's update failed, was stopped or was not made, and returns the exit code.
-int reportUpdateFailure(const DeviceOutcome& outcome, Console& console);
+int reportUpdateFailure(const DeviceOutcome& outcome, ToolContext& context);
 
 // The same in one line, for a line among several devices: "failed at writing: ...".
 std::string summarizeFailure(const UpdateResult& result);
 
 // Says that the output could not be written and returns 74, when `out` failed; else 0.
-int checkOutput(std::ostream& out, const char* what, Console& console);
+int checkOutput(std::ostream& out, const char* what, ToolContext& context);
 
 }  // namespace orvanta::cli

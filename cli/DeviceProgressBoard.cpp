@@ -36,10 +36,10 @@ public:
     DeviceObserver(DeviceProgressBoard& board, std::size_t index) : board_(board), index_(index) {}
 
     void statusChanged(const MessageText& status) override {
-        flushDiagnostics(board_.console_);
+        flushDiagnostics(board_.context_);
         board_.show(index_, status.text, true);
     }
-    void pausing() override { flushDiagnostics(board_.console_); }
+    void pausing() override { flushDiagnostics(board_.context_); }
 
     void blocksWritten(std::uint32_t sent, std::uint32_t total) override {
         if (!steps_.next(sent, total)) return;
@@ -56,11 +56,11 @@ private:
     PercentSteps steps_;
 };
 
-DeviceProgressBoard::DeviceProgressBoard(Console& console, std::vector<std::string> paths)
-    : console_(console),
+DeviceProgressBoard::DeviceProgressBoard(ToolContext& context, std::vector<std::string> paths)
+    : context_(context),
       paths_(shownPaths(paths)),
       states_(paths_.size(), "waiting"),
-      inPlace_(!console.json && fitsInPlace(console.errTerminal, paths_)) {
+      inPlace_(!context.json && fitsInPlace(context.errTerminal, paths_)) {
     for (std::size_t i = 0; i < paths_.size(); ++i)
         observers_.push_back(std::make_unique<DeviceObserver>(*this, i));
 }
@@ -70,17 +70,17 @@ DeviceProgressBoard::~DeviceProgressBoard() = default;
 UpdateObserver& DeviceProgressBoard::observer(std::size_t index) { return *observers_[index]; }
 
 void DeviceProgressBoard::show(std::size_t index, const std::string& state, bool asLine) {
-    std::lock_guard guard(console_.lock);
+    std::lock_guard guard(context_.lock);
     states_[index] = state;
     if (!inPlace_) {
-        if (asLine) console_.err << paths_[index] << ": " << state << '\n' << std::flush;
+        if (asLine) context_.err << paths_[index] << ": " << state << '\n' << std::flush;
         return;
     }
     // Back to the first device's line, then every line anew.
-    if (drawn_) console_.err << "\033[" << paths_.size() << 'F';
+    if (drawn_) context_.err << "\033[" << paths_.size() << 'F';
     for (std::size_t i = 0; i < paths_.size(); ++i)
-        console_.err << "\033[2K" << paths_[i] << ": " << states_[i] << '\n';
-    console_.err << std::flush;
+        context_.err << "\033[2K" << paths_[i] << ": " << states_[i] << '\n';
+    context_.err << std::flush;
     drawn_ = true;
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Console.h"
+#include "ToolContext.h"
 #include "bootloader/UpdateSequence.h"
 
 namespace orvanta::cli {
@@ -15,7 +15,7 @@ namespace orvanta::cli {
 // terminal too small for that) one line per device and step, prefixed with the device's path.
 class DeviceProgressBoard {
 public:
-    DeviceProgressBoard(Console& console, std::vector<std::string> paths);
+    DeviceProgressBoard(ToolContext& context, std::vector<std::string> paths);
     ~DeviceProgressBoard();
 
     // The observer of the update of device `index`; called from that device's worker.
@@ -25,9 +25,9 @@ private:
     class DeviceObserver;
     void show(std::size_t index, const std::string& state, bool asLine);
 
-    Console& console_;
+    ToolContext& context_;
     std::vector<std::string> paths_;
-    std::vector<std::string> states_;  // guarded by the console's lock
+    std::vector<std::string> states_;  // guarded by the context's lock
     std::vector<std::unique_ptr<DeviceObserver>> observers_;
     bool inPlace_ = false;
     bool drawn_ = false;

@@ -14,31 +14,31 @@
 namespace orvanta::cli {
 
 FirmwareReading readFirmwareFile(const std::string& path, bool verbose,
-                                 const std::optional<std::string>& expectedSha256, Console& console) {
+                                 const std::optional<std::string>& expectedSha256, ToolContext& context) {
     auto file = std::make_unique<FirmwareFile>();
     file->path = path;
     file->read =
-        ParseFirmware(path, file->firmware.image, diagnosticSink(verbose, console), console.stop.work());
+        ParseFirmware(path, file->firmware.image, diagnosticSink(verbose, context), context.stop.work());
     file->firmware.imageTopAddress = file->read.imageTopAddress;
     const ReadResult& result = file->read;
     auto refuse = [&](const std::string& error, std::size_t line, int code) {
-        if (console.json) writeRecord(console, firmwareFailureRecord(path, error, line, result.fileSha256));
+        if (context.json) writeRecord(context, firmwareFailureRecord(path, error, line, result.fileSha256));
         return FirmwareReading{nullptr, code};
     };
-    if (console.stop.requested()) {
-        console.err << "orvanta-flash: stopped by " << console.stop.signalName() << " while reading "
+    if (context.stop.requested()) {
+        context.err << "orvanta-flash: stopped by " << context.stop.signalName() << " while reading "
                     << shown(path) << "; nothing was sent to the Orvanta.\n";
-        return refuse(message(kReadingStopped).english(), 0, console.stop.exitCode());
+        return refuse(message(kReadingStopped).english(), 0, context.stop.exitCode());
     }
     if (!result.ok) {
-        console.err << shown(path) << ':' << (result.line != 0 ? std::to_string(result.line) + ":" : "")
+        context.err << shown(path) << ':' << (result.line != 0 ? std::to_string(result.line) + ":" : "")
                     << ' ' << shown(result.reason) << '\n';
         return refuse(result.reason, result.line, kExitBadFile);
     }
-    for (const auto& warning : result.warnings) console.err << "warning: " << shown(warning) << '\n';
+    for (const auto& warning : result.warnings) context.err << "warning: " << shown(warning) << '\n';
     if (!hasDataToSend(result.imageTopAddress)) {
         const std::string reason = nothingToWrite().english();
-        console.err << shown(path) << ": " << reason << '\n';
+        context.err << shown(path) << ": " << reason << '\n';
         return refuse(reason, 0, kExitBadFile);
     }
     if (expectedSha256 && result.fileSha256 != *expectedSha256) {
@@ -46,7 +46,7 @@ FirmwareReading readFirmwareFile(const std::string& path, bool verbose,
         const std::string reason = result.fileSha256.empty()
                                        ? "its SHA-256 is not known: it was not read to its end"
                                        : "its SHA-256 is " + result.fileSha256;
-        console.err << shown(path) << " is not the expected firmware: " << reason << '\n';
+        context.err << shown(path) << " is not the expected firmware: " << reason << '\n';
         return refuse("not the expected firmware: " + reason, 0, kExitBadFile);
     }
     const auto sent =

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "Console.h"
+#include "ToolContext.h"
 #include "firmware/LoadedFirmware.h"
 #include "firmware/ReadResult.h"
 
@@ -24,11 +24,11 @@ struct FirmwareReading {
     int exitCode = 0;
 };
 
-// Reads `path` once; with `verbose` its diagnostic lines go to the console. A bad file is named
+// Reads `path` once; with `verbose` its diagnostic lines go to the context. A bad file is named
 // as "FILE:LINE: reason" (with --json also in a "firmware" object) and its warnings as
 // "warning: ..." lines. A stop request ends the reading, also while it waits for a FIFO's
 // writer. With `expectedSha256`, a file whose SHA-256 differs is refused.
 FirmwareReading readFirmwareFile(const std::string& path, bool verbose,
-                                 const std::optional<std::string>& expectedSha256, Console& console);
+                                 const std::optional<std::string>& expectedSha256, ToolContext& context);
 
 }  // namespace orvanta::cli

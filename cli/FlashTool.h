@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "Console.h"
+#include "ToolContext.h"
 
 namespace orvanta::cli {
 
 // The whole of orvanta-flash: parses `args` (without the program name) and returns the exit code.
-int runFlashTool(const std::vector<std::string>& args, Console& console);
+int runFlashTool(const std::vector<std::string>& args, ToolContext& context);
 
 }  // namespace orvanta::cli

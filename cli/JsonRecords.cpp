@@ -160,10 +160,10 @@ std::string jsonLine(const Json& record) {
     return record.dump(-1, ' ', false, Json::error_handler_t::replace) + '\n';
 }
 
-void writeRecord(Console& console, const Json& record) {
+void writeRecord(ToolContext& context, const Json& record) {
     const std::string line = jsonLine(record);
-    std::lock_guard guard(console.lock);
-    console.out << line << std::flush;
+    std::lock_guard guard(context.lock);
+    context.out << line << std::flush;
 }
 
 }  // namespace orvanta::cli

@@ -6,9 +6,9 @@
 #include <nlohmann/json.hpp>
 
 #include "BoardTally.h"
-#include "Console.h"
 #include "DeviceOutcome.h"
 #include "FirmwareFile.h"
+#include "ToolContext.h"
 #include "bootloader/AttachedDevices.h"
 #include "bootloader/UsbHidDevice.h"
 
@@ -47,7 +47,7 @@ Json arrivalRecord(const ListedDevice& device, std::chrono::system_clock::time_p
 Json summaryRecord(const BoardTally& tally, const std::string& reason = {});
 
 // Writes `record` as one line to standard output.
-void writeRecord(Console& console, const Json& record);
+void writeRecord(ToolContext& context, const Json& record);
 
 // One line of JSON: invalid UTF-8 (a file name in another encoding) is replaced, never refused.
 std::string jsonLine(const Json& record);

@@ -38,9 +38,9 @@ StatusLook lookAtStatus(const AttachedDevice& device) {
 }
 
 int runList(const CommandInputs& in) {
-    Console& console = in.console;
+    ToolContext& context = in.context;
     if (in.devices.empty()) {
-        console.err << "orvanta-flash: no bootloader found\n";
+        context.err << "orvanta-flash: no bootloader found\n";
         return kExitNoBootloader;
     }
     bool anyReady = false;
@@ -48,17 +48,17 @@ int runList(const CommandInputs& in) {
         StatusLook look{std::string(describeState(device.state)), {}, {}, device.ready()};
         if (in.options.verbose && device.ready()) look = lookAtStatus(device);
         anyReady = anyReady || look.ready;
-        if (console.json) {
-            writeRecord(console, deviceRecord(device, look.state, look.reply, look.error));
+        if (context.json) {
+            writeRecord(context, deviceRecord(device, look.state, look.reply, look.error));
             continue;
         }
         const std::string detail = look.detail();
-        console.out << shown(device.path) << "  "
+        context.out << shown(device.path) << "  "
                     << (device.serialNumber.empty() ? "-" : shown(device.serialNumber)) << "  \""
                     << shown(device.productString) << "\"  " << look.state << (detail.empty() ? "" : "  ")
                     << shown(detail) << '\n';
     }
-    if (const int code = checkOutput(console.out, "the list", console); code != kExitOk) return code;
+    if (const int code = checkOutput(context.out, "the list", context); code != kExitOk) return code;
     return anyReady ? kExitOk : kExitNoBootloader;
 }
 

@@ -121,12 +121,12 @@ std::string valueProblem(const ToolOptions& o) {
 
 }  // namespace
 
-ParsedOptions parseToolOptions(const std::vector<std::string>& args, Console& console) {
+ParsedOptions parseToolOptions(const std::vector<std::string>& args, ToolContext& context) {
     CLI::App app{"", "orvanta-flash"};
     Parsed parsed;
     describe(app, parsed);
     auto usageError = [&](const std::string& message) {
-        console.err << "orvanta-flash: " << message << "\n\n" << app.help();
+        context.err << "orvanta-flash: " << message << "\n\n" << app.help();
         return ParsedOptions{std::nullopt, kExitUsage};
     };
 
@@ -135,10 +135,10 @@ ParsedOptions parseToolOptions(const std::vector<std::string>& args, Console& co
     try {
         app.parse(reversed);
     } catch (const CLI::CallForHelp&) {
-        console.out << app.help();
+        context.out << app.help();
         return {std::nullopt, kExitOk};
     } catch (const CLI::CallForVersion& version) {
-        console.out << version.what() << '\n';
+        context.out << version.what() << '\n';
         return {std::nullopt, kExitOk};
     } catch (const CLI::ParseError& error) {
         return usageError(error.what());

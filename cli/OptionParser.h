@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Console.h"
+#include "ToolContext.h"
 #include "ToolOptions.h"
 
 namespace orvanta::cli {
@@ -17,6 +17,6 @@ struct ParsedOptions {
 };
 
 // Parses `args` (without the program name) and checks that the options go together.
-ParsedOptions parseToolOptions(const std::vector<std::string>& args, Console& console);
+ParsedOptions parseToolOptions(const std::vector<std::string>& args, ToolContext& context);
 
 }  // namespace orvanta::cli

@@ -25,38 +25,38 @@ int barWidthFor(const Terminal& terminal) {
 }  // namespace
 
 // With --json the bar is off: a line per step.
-ProgressPrinter::ProgressPrinter(Console& console)
-    : console_(console), barWidth_(console.json ? 0 : barWidthFor(console.errTerminal)) {}
+ProgressPrinter::ProgressPrinter(ToolContext& context)
+    : context_(context), barWidth_(context.json ? 0 : barWidthFor(context.errTerminal)) {}
 
 void ProgressPrinter::statusChanged(const MessageText& status) {
-    flushDiagnostics(console_);  // the step before ends here
+    flushDiagnostics(context_);  // the step before ends here
     endBar();
     if (&status == &kStatusDone) {
-        console_.lines() << status.text << '\n' << std::flush;
+        context_.lines() << status.text << '\n' << std::flush;
     } else {
-        console_.err << status.text << '\n' << std::flush;
+        context_.err << status.text << '\n' << std::flush;
     }
 }
 
 void ProgressPrinter::blocksWritten(std::uint32_t sent, std::uint32_t total) {
     if (barWidth_ == 0) {
         if (sent == total)
-            console_.err << "Wrote " << countText(total, "block", "blocks") << '\n' << std::flush;
+            context_.err << "Wrote " << countText(total, "block", "blocks") << '\n' << std::flush;
         return;
     }
     if (!steps_.next(sent, total)) return;
     const int percent = steps_.percent();
     const int filled = percent * barWidth_ / 100;
-    console_.err << "\r[" << std::string(static_cast<std::size_t>(filled), '#')
+    context_.err << "\r[" << std::string(static_cast<std::size_t>(filled), '#')
                  << std::string(static_cast<std::size_t>(barWidth_ - filled), '-') << "] " << percent << "%  "
                  << sent << '/' << countText(total, "block", "blocks") << std::flush;
     barShown_ = true;
 }
 
-void ProgressPrinter::pausing() { flushDiagnostics(console_); }
+void ProgressPrinter::pausing() { flushDiagnostics(context_); }
 
 void ProgressPrinter::endBar() {
-    if (barShown_) console_.err << '\n';
+    if (barShown_) context_.err << '\n';
     barShown_ = false;
     steps_.restart();
 }

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "Console.h"
+#include "ToolContext.h"
 #include "bootloader/PercentSteps.h"
 #include "bootloader/UpdateSequence.h"
 
@@ -12,7 +12,7 @@ namespace orvanta::cli {
 // step elsewhere. The last status, "Update done ...", goes to standard output.
 class ProgressPrinter : public UpdateObserver {
 public:
-    explicit ProgressPrinter(Console& console);
+    explicit ProgressPrinter(ToolContext& context);
 
     void statusChanged(const MessageText& status) override;
     void blocksWritten(std::uint32_t sent, std::uint32_t total) override;
@@ -21,7 +21,7 @@ public:
 private:
     void endBar();
 
-    Console& console_;
+    ToolContext& context_;
     int barWidth_ = 0;  // 0: no bar, a line per step
     PercentSteps steps_;
     bool barShown_ = false;

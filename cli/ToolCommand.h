@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "Console.h"
 #include "FirmwareFile.h"
 #include "JsonRecords.h"
+#include "ToolContext.h"
 #include "ToolOptions.h"
 #include "UpdateLog.h"
 #include "bootloader/AttachedDevices.h"
@@ -25,7 +25,7 @@ enum class DeviceNeed {
 // What a command gets when it runs.
 struct CommandInputs {
     const ToolOptions& options;
-    Console& console;
+    ToolContext& context;
     const FirmwareFile* firmware;  // read, with a command that needs a file
     UpdateLog* log;                // with --log
     // What its DeviceNeed asked for. The one device of DeviceNeed::One may be one that is not

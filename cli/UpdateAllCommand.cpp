@@ -20,20 +20,20 @@ namespace {
 
 // Fewer ready bootloaders than --count asks for: nothing is sent, and what is attached is named.
 int tooFewReady(const std::vector<AttachedDevice>& devices, std::size_t ready, std::size_t wanted,
-                Console& console) {
+                ToolContext& context) {
     const std::string why = std::to_string(ready) + " of the " +
                             countText(wanted, "bootloader", "bootloaders") + " that --count asks for " +
                             (ready == 1 ? "is" : "are") + " ready; nothing was sent";
-    console.err << "orvanta-flash: " << why << ".\n";
-    if (devices.empty()) console.err << "  No device with the bootloader's USB IDs is attached.\n";
+    context.err << "orvanta-flash: " << why << ".\n";
+    if (devices.empty()) context.err << "  No device with the bootloader's USB IDs is attached.\n";
     BoardTally tally;
     for (const auto& device : devices) {
-        console.err << "  " << shown(device.path) << "  "
+        context.err << "  " << shown(device.path) << "  "
                     << (device.serialNumber.empty() ? "-" : shown(device.serialNumber)) << "  "
                     << describeState(device.state) << '\n';
         tally.add(device.path, notUpdated(device));
     }
-    if (console.json) writeRecord(console, summaryRecord(tally, why));
+    if (context.json) writeRecord(context, summaryRecord(tally, why));
     return kExitNoBootloader;
 }
 
@@ -44,7 +44,7 @@ BoardTally tallyOf(const std::vector<DeviceOutcome>& outcomes) {
 }
 
 // 0 when every Orvanta bootloader among them is done; a device of another kind counts for nothing.
-int exitCodeFor(const std::vector<DeviceOutcome>& outcomes, Console& console) {
+int exitCodeFor(const std::vector<DeviceOutcome>& outcomes, ToolContext& context) {
     bool failed = false, stopped = false, busy = false, notUpdated = false;
     for (const auto& outcome : outcomes) {
         switch (outcome.kind) {
@@ -62,44 +62,44 @@ int exitCodeFor(const std::vector<DeviceOutcome>& outcomes, Console& console) {
                 break;
         }
     }
-    if (stopped) return console.stop.exitCode();
+    if (stopped) return context.stop.exitCode();
     if (failed) return kExitDeviceFailed;
     if (notUpdated) return kExitNoBootloader;
     return busy ? kExitBusy : kExitOk;
 }
 
 int runUpdateAll(const CommandInputs& in) {
-    Console& console = in.console;
+    ToolContext& context = in.context;
     const std::vector<AttachedDevice>& attached = in.devices;
     std::vector<std::string> readyPaths;
     for (const auto& device : attached) {
         if (device.ready()) readyPaths.push_back(device.path);
     }
     if (in.options.count && readyPaths.size() < static_cast<std::size_t>(*in.options.count)) {
-        return tooFewReady(attached, readyPaths.size(), static_cast<std::size_t>(*in.options.count), console);
+        return tooFewReady(attached, readyPaths.size(), static_cast<std::size_t>(*in.options.count), context);
     }
-    if (attached.empty()) return reportNoReadyBootloader(attached, console);
+    if (attached.empty()) return reportNoReadyBootloader(attached, context);
 
     // Each record is kept as soon as its device's update ends: a kill or a power cut later loses
     // none of the boards already done. Those nothing can reach end now.
-    UpdateRecords records(console, *in.firmware, in.log);
+    UpdateRecords records(context, *in.firmware, in.log);
     std::map<std::string, DeviceOutcome> outcomes;
     for (const auto& device : attached) {
         if (device.ready()) continue;
-        records.add(outcomes.emplace(device.path, notUpdated(device, {}, console.now())).first->second);
+        records.add(outcomes.emplace(device.path, notUpdated(device, {}, context.now())).first->second);
     }
     {
-        DeviceProgressBoard board(console, readyPaths);
-        const UpdateJob job = UpdateJob::of(*in.firmware, in.options.reset, console);
+        DeviceProgressBoard board(context, readyPaths);
+        const UpdateJob job = UpdateJob::of(*in.firmware, in.options.reset, context);
         // One worker per device: none waits for another, and one that fails stops no other.
         UpdateWorkers workers;
         std::size_t index = 0;
         for (const auto& device : attached) {
             if (!device.ready()) continue;
             UpdateObserver& observer = board.observer(index++);
-            workers.start([&job, &observer, &console, &in, &records, device] {
+            workers.start([&job, &observer, &context, &in, &records, device] {
                 DeviceOutcome outcome =
-                    job.run(device, observer, deviceDiagnosticSink(in.options.verbose, console, device.path));
+                    job.run(device, observer, deviceDiagnosticSink(in.options.verbose, context, device.path));
                 records.add(outcome);
                 return outcome;
             });
@@ -113,11 +113,11 @@ int runUpdateAll(const CommandInputs& in) {
     std::vector<DeviceOutcome> all;
     for (const auto& device : attached) {
         all.push_back(outcomes.at(device.path));
-        console.lines() << shown(device.path) << ": " << shown(all.back().text()) << '\n' << std::flush;
+        context.lines() << shown(device.path) << ": " << shown(all.back().text()) << '\n' << std::flush;
     }
-    if (console.json) writeRecord(console, summaryRecord(tallyOf(all)));
-    if (readyPaths.empty()) return records.exitCode(reportNoReadyBootloader(attached, console));
-    return records.exitCode(exitCodeFor(all, console));
+    if (context.json) writeRecord(context, summaryRecord(tallyOf(all)));
+    if (readyPaths.empty()) return records.exitCode(reportNoReadyBootloader(attached, context));
+    return records.exitCode(exitCodeFor(all, context));
 }
 
 }  // namespace

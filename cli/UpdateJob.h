@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Console.h"
 #include "DeviceOutcome.h"
 #include "FirmwareFile.h"
+#include "ToolContext.h"
 #include "base/DiagnosticSink.h"
 #include "base/StopCondition.h"
 #include "bootloader/Pause.h"
@@ -18,9 +18,9 @@ struct UpdateJob {
     StopCondition stop = {};
     WallClock wallClock = {};  // empty: the system's
 
-    // The job of a command: the console's pause, stop and clock.
-    static UpdateJob of(const FirmwareFile& file, bool resetAfter, const Console& console) {
-        return {file, resetAfter, console.pause, console.stop.work(), console.wallClock};
+    // The job of a command: the context's pause, stop and clock.
+    static UpdateJob of(const FirmwareFile& file, bool resetAfter, const ToolContext& context) {
+        return {file, resetAfter, context.pause, context.stop.work(), context.wallClock};
     }
 
     // Updates `device`. Its handle and its lock are given up before this returns, so that the

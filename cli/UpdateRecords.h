@@ -2,9 +2,9 @@
 
 #include <atomic>
 
-#include "Console.h"
 #include "DeviceOutcome.h"
 #include "FirmwareFile.h"
+#include "ToolContext.h"
 #include "UpdateLog.h"
 
 namespace orvanta::cli {
@@ -15,8 +15,8 @@ namespace orvanta::cli {
 // Records may be added from several threads at once, each as its device's update ends.
 class UpdateRecords {
 public:
-    UpdateRecords(Console& console, const FirmwareFile& firmware, const UpdateLog* log)
-        : console_(console), firmware_(firmware), log_(log) {}
+    UpdateRecords(ToolContext& context, const FirmwareFile& firmware, const UpdateLog* log)
+        : context_(context), firmware_(firmware), log_(log) {}
 
     void add(const DeviceOutcome& outcome);
 
@@ -29,7 +29,7 @@ public:
     int exitCode(int code) const;
 
 private:
-    Console& console_;
+    ToolContext& context_;
     const FirmwareFile& firmware_;
     const UpdateLog* log_;
     std::atomic<bool> recordMissing_{false};

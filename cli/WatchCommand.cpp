@@ -44,12 +44,12 @@ struct Arrival {
 // The watch shows no progress of its own: it only sends the diagnostic lines at each step.
 class StepFlush : public UpdateObserver {
 public:
-    explicit StepFlush(Console& console) : console_(console) {}
-    void statusChanged(const MessageText&) override { flushDiagnostics(console_); }
-    void pausing() override { flushDiagnostics(console_); }
+    explicit StepFlush(ToolContext& context) : context_(context) {}
+    void statusChanged(const MessageText&) override { flushDiagnostics(context_); }
+    void pausing() override { flushDiagnostics(context_); }
 
 private:
-    Console& console_;
+    ToolContext& context_;
 };
 
 // Boards are told apart by serial number, or by path where they have none.
@@ -61,22 +61,22 @@ class Watch {
 public:
     explicit Watch(const CommandInputs& in)
         : in_(in),
-          console_(in.console),
-          job_(UpdateJob::of(*in.firmware, in.options.reset, in.console)),
-          records_(in.console, *in.firmware, in.log) {}
+          context_(in.context),
+          job_(UpdateJob::of(*in.firmware, in.options.reset, in.context)),
+          records_(in.context, *in.firmware, in.log) {}
 
     int run() {
-        console_.err << "Watching for bootloaders; each one is updated as it appears. Ctrl-C ends.\n"
+        context_.err << "Watching for bootloaders; each one is updated as it appears. Ctrl-C ends.\n"
                      << std::flush;
-        for (long poll = 0; !console_.stop.requested(); ++poll) {
+        for (long poll = 0; !context_.stop.requested(); ++poll) {
             settle(workers_.takeFinished());
             follow(listedBootloaders());
             tryDue(poll);
-            pauseFor(console_.pause, kWatchPoll, console_.stop.waiting());
+            pauseFor(context_.pause, kWatchPoll, context_.stop.waiting());
         }
         if (const std::size_t running = workers_.running(); running > 0) {
-            std::lock_guard guard(console_.lock);
-            console_.err << "orvanta-flash: stopping once the " << running
+            std::lock_guard guard(context_.lock);
+            context_.err << "orvanta-flash: stopping once the " << running
                          << " update(s) in progress have finished; a second signal stops them.\n"
                          << std::flush;
         }
@@ -88,13 +88,13 @@ public:
             }
         }
         const bool logFailed = records_.logFailed();
-        console_.lines() << tally_.text()
+        context_.lines() << tally_.text()
                          << (logFailed ? "; no board was begun once a record could not be written to " +
                                              shown(in_.log->path())
                                        : std::string())
                          << '\n'
                          << std::flush;
-        if (console_.json) writeRecord(console_, summaryRecord(tally_, logFailed ? kLogCannotBeWritten : ""));
+        if (context_.json) writeRecord(context_, summaryRecord(tally_, logFailed ? kLogCannotBeWritten : ""));
         return exitCode();
     }
 
@@ -102,7 +102,7 @@ private:
     // A second signal stopped the updates; else SIGHUP says that the watch did not end as asked;
     // else the summary's: 0 only when every board's last update was done.
     int exitCode() const {
-        const StopRequest& stop = console_.stop;
+        const StopRequest& stop = context_.stop;
         if (stop.requests() >= 2 || stop.signal() == SIGHUP) return stop.exitCode();
         if (records_.logFailed()) return kExitOutputFailed;
         return tally_.allDone() ? kExitOk : kExitDeviceFailed;
@@ -113,8 +113,8 @@ private:
     }
 
     void say(const std::string& path, const std::string& what) {
-        std::lock_guard guard(console_.lock);
-        console_.lines() << shown(path) << ": " << shown(what) << '\n' << std::flush;
+        std::lock_guard guard(context_.lock);
+        context_.lines() << shown(path) << ": " << shown(what) << '\n' << std::flush;
     }
 
     // An appearance that ends before its board was tried, or while it waited (`how`: unplugged,
@@ -123,7 +123,7 @@ private:
         const bool waited = arrival.state != DeviceLookup::Ready;
         const std::string why = waited ? std::string(describeState(arrival.state)) : how;
         const DeviceOutcome outcome =
-            notUpdated({arrival.path, arrival.serialNumber, {}, arrival.state}, why, console_.now());
+            notUpdated({arrival.path, arrival.serialNumber, {}, arrival.state}, why, context_.now());
         count(outcome);
         say(arrival.path, waited ? outcome.text() + " (" + how + ")" : outcome.text());
         records_.add(outcome);
@@ -199,8 +199,8 @@ private:
             Arrival& arrival = arrivals_.emplace_back();
             arrival.path = path;
             arrival.serialNumber = device->serialNumber;
-            if (console_.json)
-                writeRecord(console_, arrivalRecord(*device, std::chrono::system_clock::now()));
+            if (context_.json)
+                writeRecord(context_, arrivalRecord(*device, std::chrono::system_clock::now()));
         }
     }
 
@@ -240,7 +240,7 @@ private:
     void endNotBegun(Arrival& arrival, const std::string& why) {
         arrival.phase = Arrival::Phase::Ended;
         const DeviceOutcome outcome =
-            notUpdated({arrival.path, arrival.serialNumber, {}, arrival.state}, why, console_.now());
+            notUpdated({arrival.path, arrival.serialNumber, {}, arrival.state}, why, context_.now());
         count(outcome);
         say(arrival.path, outcome.text());
         records_.add(outcome);
@@ -251,9 +251,9 @@ private:
         say(arrival.path, "updating");
         const AttachedDevice device{arrival.path, arrival.serialNumber, {}, DeviceLookup::Ready};
         workers_.start([this, device] {
-            StepFlush flush(console_);
+            StepFlush flush(context_);
             DeviceOutcome outcome =
-                job_.run(device, flush, deviceDiagnosticSink(in_.options.verbose, console_, device.path));
+                job_.run(device, flush, deviceDiagnosticSink(in_.options.verbose, context_, device.path));
             // Kept at once, unless nothing reached the board and it is tried again.
             if (outcome.kind != DeviceOutcome::Kind::NotUpdated) records_.add(outcome);
             return outcome;
@@ -261,7 +261,7 @@ private:
     }
 
     const CommandInputs& in_;
-    Console& console_;
+    ToolContext& context_;
     const UpdateJob job_;
     DeviceTracker tracker_;
     std::list<Arrival> arrivals_;
@@ -273,7 +273,7 @@ private:
 
 int runWatch(const CommandInputs& in) {
     // The first signal ends the watching and lets the updates in progress finish; the second stops them.
-    in.console.stop.letUpdatesFinish();
+    in.context.stop.letUpdatesFinish();
     return Watch(in).run();
 }
 

@@ -74,8 +74,8 @@ int main(int argc, char** argv) {
     orvanta::cli::FileOutput errBuffer(STDERR_FILENO, true);
     std::ostream out(&outBuffer);
     std::ostream err(&errBuffer);
-    orvanta::cli::Console console{out, err, errTerminal, {}, orvanta::cli::StopRequest(stopCounters)};
-    const int code = orvanta::cli::runFlashTool({argv + 1, argv + argc}, console);
+    orvanta::cli::ToolContext context{out, err, errTerminal, {}, orvanta::cli::StopRequest(stopCounters)};
+    const int code = orvanta::cli::runFlashTool({argv + 1, argv + argc}, context);
     out.flush();
     err.flush();
     return code;

@@ -19,8 +19,8 @@ struct Run {
 
 Run runTool(const std::vector<std::string>& args) {
     std::ostringstream out, err;
-    Console console{out, err};
-    const int code = runFlashTool(args, console);
+    ToolContext context{out, err};
+    const int code = runFlashTool(args, context);
     return {code, out.str(), err.str()};
 }
 

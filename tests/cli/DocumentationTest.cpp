@@ -15,8 +15,8 @@ namespace {
 
 std::string help() {
     std::ostringstream out, err;
-    Console console{out, err};
-    runFlashTool({"--help"}, console);
+    ToolContext context{out, err};
+    runFlashTool({"--help"}, context);
     return out.str();
 }
 

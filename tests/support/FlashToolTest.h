@@ -24,11 +24,11 @@ protected:
 
     Run runTool(const std::vector<std::string>& args, cli::Terminal terminal = {}) {
         std::ostringstream out, err;
-        cli::Console console{out, err, terminal,
-                             [this](std::chrono::milliseconds duration) { recordPause(duration); },
-                             cli::StopRequest(stopCounters)};
-        console.wallClock = wallClock;
-        const int code = cli::runFlashTool(args, console);
+        cli::ToolContext context{out, err, terminal,
+                                 [this](std::chrono::milliseconds duration) { recordPause(duration); },
+                                 cli::StopRequest(stopCounters)};
+        context.wallClock = wallClock;
+        const int code = cli::runFlashTool(args, context);
         return {code, out.str(), err.str()};
     }
 

@@ -20,8 +20,9 @@ struct Terminal {
 // The time of day that records carry. Tests may step it; no duration is ever taken from it.
 using WallClock = std::function<std::chrono::system_clock::time_point()>;
 
-// Where the tool speaks, and what it takes from its surroundings.
-struct Console {
+// The whole of what a command works with besides its options: where it speaks (its streams and
+// the lock on them), and what it takes from its surroundings (the pause, the stop, the clock).
+struct ToolContext {
     std::ostream& out;  // results, and the diagnostic lines with --verbose
     std::ostream& err;  // messages and progress
     Terminal errTerminal = {};
