@@ -9,7 +9,7 @@
 #include "Translations.h"
 #include "WindowTexts.h"
 #include "bootloader/UpdateRange.h"
-#include "firmware/HexFileReader.h"
+#include "firmware/HexFileInput.h"
 #include "firmware/ReadingTexts.h"
 #include "ui_UpdaterWindow.h"
 

@@ -7,6 +7,7 @@
 
 #include "FullImageHex.h"
 #include "bootloader/UpdateRange.h"
+#include "firmware/HexFileInput.h"
 #include "firmware/HexFileReader.h"
 #include "firmware/Sha256.h"
 

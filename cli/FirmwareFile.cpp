@@ -8,7 +8,7 @@
 #include "JsonRecords.h"
 #include "ShownText.h"
 #include "bootloader/UpdateRange.h"
-#include "firmware/HexFileReader.h"
+#include "firmware/HexFileInput.h"
 #include "firmware/Sha256.h"
 
 namespace orvanta::cli {

@@ -1,20 +1,13 @@
 #include "HexFileReader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <array>
-#include <cerrno>
 #include <cstring>
 #include <memory>
-#include <system_error>
 #include <vector>
 
+#include "HexRecordDecoder.h"
 #include "Sha256.h"
 #include "base/HexDigits.h"
-#include "base/SystemReason.h"
 
 namespace orvanta {
 
@@ -22,52 +15,10 @@ namespace {
 
 inline bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
 
-// ':' plus length, address, type and checksum pairs: the shortest possible record.
-constexpr std::size_t kMinRecordChars = 11;
-
 // A 64 KiB segment, the reach of a record's address under a type 02 base.
 constexpr std::uint64_t kSegmentSize = 0x10000;
 
-constexpr auto kDigitValues = [] {
-    std::array<std::uint8_t, 256> table{};
-    for (int i = 0; i < 256; ++i) table[static_cast<std::size_t>(i)] = hexDigitValue(static_cast<char>(i));
-    return table;
-}();
-
-inline std::uint8_t digitValue(char c) { return kDigitValues[static_cast<unsigned char>(c)]; }
-
-// Appends `value` in upper-case hex with at least `width` digits.
-char* putHex(char* out, std::uint64_t value, int width) {
-    char reversed[16];
-    int count = 0;
-    do {
-        reversed[count++] = kUpperHexDigits[value & 0xF];
-        value >>= 4;
-    } while (value != 0);
-    while (count < width) reversed[count++] = '0';
-    while (count > 0) *out++ = reversed[--count];
-    return out;
-}
-
-std::string hexText(std::uint64_t value, int width = 1) {
-    char text[24];
-    return {text, putHex(text, value, width)};
-}
-
-std::string describeCharacter(char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x21 && byte < 0x7F) return std::string("'") + c + "'";
-    return "0x" + hexText(byte, 2);
-}
-
 // What the reader says of a file, for both front ends; the window translates them.
-constexpr MessageText kNoColon = ORVANTA_TEXT("reader", "line does not begin with ':'");
-constexpr MessageText kSecondColon = ORVANTA_TEXT("reader", "second ':' in the line, at column %1");
-constexpr MessageText kNotADigit = ORVANTA_TEXT("reader", "character %1 at column %2 is not a hex digit");
-constexpr MessageText kTooShort = ORVANTA_TEXT("reader", "record too short");
-constexpr MessageText kShorterThanLength =
-    ORVANTA_TEXT("reader", "record shorter than its length field says");
-constexpr MessageText kLongerThanLength = ORVANTA_TEXT("reader", "record longer than its length field says");
 constexpr MessageText kChecksum = ORVANTA_TEXT("reader", "checksum mismatch");
 constexpr MessageText kCrossesSegment =
     ORVANTA_TEXT("reader", "data record crosses the end of its 64 KiB segment");
@@ -80,9 +31,6 @@ constexpr MessageText kUnknownType = ORVANTA_TEXT("reader", "unknown record type
 constexpr MessageText kEmpty = ORVANTA_TEXT("reader", "file is empty");
 constexpr MessageText kNoDataRecords = ORVANTA_TEXT("reader", "no data records");
 constexpr MessageText kNoDataInImage = ORVANTA_TEXT("reader", "no data inside the 1 MiB image");
-constexpr MessageText kDirectory = ORVANTA_TEXT("reader", "is a directory");
-constexpr MessageText kCannotOpen = ORVANTA_TEXT("reader", "cannot open file: %1");
-constexpr MessageText kCannotRead = ORVANTA_TEXT("reader", "cannot read file: %1");
 constexpr MessageText kOverwrites =
     ORVANTA_COUNTED_TEXT("reader", "line %1 overwrites %n bytes at %2 written by line %3",
                          "line %1 overwrites %n byte at %2 written by line %3");
@@ -100,37 +48,6 @@ constexpr MessageText kTrailingLines =
 constexpr MessageText kManyTrailingLines =
     ORVANTA_COUNTED_TEXT("reader", "more than %n lines after the end-of-file record were not read",
                          "more than %n line after the end-of-file record was not read");
-
-Message notADigit(std::string_view line, std::size_t i) {
-    if (line[i] == ':') return message(kSecondColon, {std::to_string(i + 1)});
-    return message(kNotADigit, {describeCharacter(line[i]), std::to_string(i + 1)});
-}
-
-// Decodes one line into `record` in a single pass; the reason it is not a record otherwise.
-Message decodeLine(std::string_view line, HexRecord& record) {
-    if (line.empty() || line.front() != ':') return message(kNoColon);
-    const char* const digits = line.data() + 1;
-    const std::size_t digitCount = line.size() - 1;
-    const std::size_t pairs = std::min(digitCount / 2, record.bytes.size());
-    std::uint8_t seen = 0;  // 0xFF once any character is not a digit
-    for (std::size_t i = 0; i < pairs; ++i) {
-        const std::uint8_t high = digitValue(digits[2 * i]);
-        const std::uint8_t low = digitValue(digits[2 * i + 1]);
-        seen |= high | low;
-        record.bytes[i] = static_cast<std::uint8_t>(high << 4 | (low & 0x0F));
-    }
-    if ((seen & 0xF0) != 0 || 2 * pairs != digitCount) {
-        // Something is wrong; the first character that is not a digit comes first.
-        for (std::size_t i = 1; i < line.size(); ++i) {
-            if (digitValue(line[i]) > 15) return notADigit(line, i);
-        }
-    }
-    if (line.size() < kMinRecordChars) return message(kTooShort);
-    const std::size_t expected = kMinRecordChars + 2 * std::size_t{record.length()};
-    if (line.size() < expected) return message(kShorterThanLength);
-    if (line.size() > expected) return message(kLongerThanLength);
-    return {};
-}
 
 // Where the line from `pos` ends, looking no further than `limit`.
 std::size_t findLineEnd(std::string_view text, std::size_t pos, std::size_t limit) {
@@ -210,7 +127,7 @@ std::size_t HexFileReader::skipTrailingText(std::string_view text, std::size_t p
 void HexFileReader::readLine(std::string_view line) {
     ++line_;
     if (line.empty()) return;
-    if (Message reason = decodeLine(line, record_); !reason.empty()) return fail(std::move(reason));
+    if (Message reason = decodeRecord(line, record_); !reason.empty()) return fail(std::move(reason));
     readRecord(record_);
 }
 
@@ -254,7 +171,7 @@ void HexFileReader::readRecord(const HexRecord& record) {
             writeRecordLine(record, true);  // an entry point: nothing for the bootloader
             break;
         default:
-            return fail(message(kUnknownType, {hexText(record.type(), 2)}));
+            return fail(message(kUnknownType, {upperHexText(record.type(), 2)}));
     }
     ++result_.records;
 }
@@ -272,7 +189,7 @@ void HexFileReader::storeRecord(const HexRecord& record) {
         if (overwrite.changedBytes > 0 && ++overwritingLines_ <= kNamedOverwrites) {
             const std::size_t earlier = overwrites_.lastWriterOf(overwrite.firstChanged);
             const auto changed = static_cast<long long>(overwrite.changedBytes);
-            const std::string where = "0x" + hexText(overwrite.firstChanged);
+            const std::string where = "0x" + upperHexText(overwrite.firstChanged);
             warn(earlier != 0 ? countedMessage(kOverwrites, changed,
                                                {std::to_string(line_), where, std::to_string(earlier)})
                               : countedMessage(kOverwritesUnknown, changed, {std::to_string(line_), where}));
@@ -300,14 +217,14 @@ void HexFileReader::writeRecordLine(const HexRecord& record, bool valid) {
     char text[128 + 2 * HexRecord::kMaxDataBytes];
     char* out = text;
     out = std::copy(kLength.begin(), kLength.end(), out);
-    out = putHex(out, record.length(), 2);
+    out = putUpperHex(out, record.length(), 2);
     out = std::copy(kAddress.begin(), kAddress.end(), out);
-    out = putHex(out, extendedAddress_ + record.address(), 6);
+    out = putUpperHex(out, extendedAddress_ + record.address(), 6);
     *out++ = ':';
     // All data bytes, padded with FF to the 16 a line has always shown.
     const int shown = std::max<int>(record.length(), 16);
     for (int i = 0; i < shown; ++i) {
-        out = putHex(out, i < record.length() ? record.data()[i] : 0xFF, 2);
+        out = putUpperHex(out, i < record.length() ? record.data()[i] : 0xFF, 2);
     }
     out = std::copy(kDatablock.begin(), kDatablock.end(), out);
     if (!valid) out = std::copy_n("not ", 4, out);
@@ -367,24 +284,10 @@ ReadResult HexFileReader::finish() {
     result_.highestAddress = static_cast<std::uint32_t>(result_.imageTopAddress - 1);
     if (result_.bytesLeftOut > 0 && sink_) {
         sink_("left out " + std::to_string(result_.bytesLeftOut) +
-              " bytes outside the image, from address 0x" + hexText(result_.firstLeftOutAddress) + "\n");
+              " bytes outside the image, from address 0x" + upperHexText(result_.firstLeftOutAddress) + "\n");
     }
     return result_;
 }
-
-namespace {
-
-constexpr std::size_t kReadPieceSize = 64 * 1024;
-
-// Closes a file descriptor when it goes.
-struct FileDescriptor {
-    int fd;
-    ~FileDescriptor() {
-        if (fd >= 0) ::close(fd);
-    }
-};
-
-}  // namespace
 
 ReadResult ParseFirmwarePieces(const ReadPiece& read, std::size_t pieceSize, FirmwareImage& image,
                                const DiagnosticSink& sink, bool boundedInput) {
@@ -444,42 +347,6 @@ ReadResult ParseFirmwareText(std::string_view text, FirmwareImage& image, const 
             return static_cast<std::ptrdiff_t>(count);
         },
         chunkSize, image, sink, true);
-}
-
-ReadResult ParseFirmware(const std::filesystem::path& path, FirmwareImage& image, const DiagnosticSink& sink,
-                         StopCondition stop) {
-    // A stop request interrupts a wait for a FIFO's writer, or for the next bytes, with EINTR.
-    auto interrupted = [&stop](int error) { return error == EINTR && !stop.requested(); };
-    // Opened once: a FIFO's writer may be gone by a second opening.
-    FileDescriptor file{-1};
-    do {
-        file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    } while (file.fd < 0 && interrupted(errno));
-    const int openError = errno;
-    struct stat status {};
-    const bool isDirectory = file.fd >= 0 && ::fstat(file.fd, &status) == 0 && S_ISDIR(status.st_mode);
-    if (file.fd < 0 || isDirectory) {
-        HexFileReader reader(image, sink);
-        if (stop.requested()) {
-            reader.failFile(message(kReadingStopped));
-        } else {
-            reader.failFile(isDirectory ? message(kDirectory)
-                                        : message(kCannotOpen, {systemReason(openError)}));
-        }
-        return reader.finish();
-    }
-    // Plain reads, never a mapping: a file that shrinks meanwhile then only ends early.
-    return ParseFirmwarePieces(
-        [&](char* out, std::size_t capacity, Message& error) -> std::ptrdiff_t {
-            ssize_t got = -1;
-            while (!stop.requested() && (got = ::read(file.fd, out, capacity)) < 0 && interrupted(errno)) {
-            }
-            if (got < 0)
-                error =
-                    stop.requested() ? message(kReadingStopped) : message(kCannotRead, {systemReason(errno)});
-            return got;
-        },
-        kReadPieceSize, image, sink, S_ISREG(status.st_mode));
 }
 
 }  // namespace orvanta

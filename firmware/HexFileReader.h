@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -12,26 +11,17 @@
 #include "ReadResult.h"
 #include "base/DiagnosticSink.h"
 #include "base/Message.h"
-#include "base/StopCondition.h"
 
 namespace orvanta {
-
-// Reads an Intel HEX file into `image`, which it clears first. Every non-empty line must be one
-// whole record; CR, LF and CR LF each end a line. The end-of-file record ends the reading.
-// Diagnostic lines (one per record, the warnings, and the reason of a failure) go to `sink`
-// when it is set. The file is opened once and read in pieces, whatever kind of file it is.
-// Once `stop` holds, the reading ends with kReadingStopped, also while it waits for a FIFO's
-// writer or for the next bytes (a stop request from a signal interrupts that wait).
-ReadResult ParseFirmware(const std::filesystem::path& path, FirmwareImage& image,
-                         const DiagnosticSink& sink = {}, StopCondition stop = {});
-
-inline constexpr MessageText kReadingStopped = ORVANTA_TEXT("reader", "the reading was stopped");
 
 // Fills `buffer` with up to `capacity` bytes of input and returns their count: 0 at the end of
 // the input, -1 on a read error, with its reason in `error`.
 using ReadPiece = std::function<std::ptrdiff_t(char* buffer, std::size_t capacity, Message& error)>;
 
-// The same over input that `read` gives, in pieces of at most `pieceSize` bytes. With
+// Reads Intel HEX input that `read` gives, in pieces of at most `pieceSize` bytes, into `image`,
+// which it clears first. Every non-empty line must be one whole record; CR, LF and CR LF each
+// end a line. The end-of-file record ends the reading. Diagnostic lines (one per record, the
+// warnings, and the reason of a failure) go to `sink` when it is set. With
 // `boundedInput` (a regular file, say), input that the reading does not need is still read, for
 // the file's SHA-256; without, endless input after the end-of-file record leaves it unknown.
 ReadResult ParseFirmwarePieces(const ReadPiece& read, std::size_t pieceSize, FirmwareImage& image,

@@ -1,3 +1,4 @@
+#include "firmware/HexFileInput.h"
 #include "firmware/HexFileReader.h"
 
 #include <gtest/gtest.h>

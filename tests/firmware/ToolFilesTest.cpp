@@ -3,7 +3,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "firmware/HexFileReader.h"
+#include "firmware/HexFileInput.h"
 
 namespace orvanta {
 namespace {

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "firmware/HexFileInput.h"
 #include "firmware/HexFileReader.h"
 
 namespace {
