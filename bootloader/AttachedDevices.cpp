@@ -1,23 +1,9 @@
 #include "AttachedDevices.h"
 
-#include <hidapi.h>
-
-#include <cwchar>
-
-#include "BootloaderProfile.h"
 #include "DeviceLock.h"
 #include "UsbHidDevice.h"
-#include "WideString.h"
 
 namespace orvanta {
-
-namespace {
-
-std::string wide(const wchar_t* text) {
-    return text != nullptr ? wideToUtf8(text, std::wcslen(text)) : std::string();
-}
-
-}  // namespace
 
 DeviceLookup probeDevice(const std::string& path) {
     // The same check as before any command: the product string the open device gives. Whether
@@ -30,17 +16,6 @@ DeviceLookup probeDevice(const std::string& path) {
                                                                                   : lookup;
 }
 
-// The one walk over hidapi's list.
-std::vector<ListedDevice> listedBootloaders() {
-    std::vector<ListedDevice> listed;
-    hid_device_info* devices = hid_enumerate(kBootloaderVendorId, kBootloaderProductId);
-    for (const hid_device_info* info = devices; info != nullptr; info = info->next) {
-        listed.push_back({info->path, wide(info->serial_number), wide(info->product_string)});
-    }
-    hid_free_enumeration(devices);
-    return listed;
-}
-
 std::vector<AttachedDevice> listAttachedDevices() {
     std::vector<AttachedDevice> attached;
     for (auto& device : listedBootloaders()) {
@@ -49,12 +24,6 @@ std::vector<AttachedDevice> listAttachedDevices() {
             {std::move(device.path), std::move(device.serialNumber), std::move(device.productString), state});
     }
     return attached;
-}
-
-std::vector<std::string> listedBootloaderPaths() {
-    std::vector<std::string> paths;
-    for (auto& device : listedBootloaders()) paths.push_back(std::move(device.path));
-    return paths;
 }
 
 std::vector<const AttachedDevice*> findDevices(const std::vector<AttachedDevice>& devices,

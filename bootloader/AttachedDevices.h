@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "DeviceLookup.h"
+#include "ListedDevices.h"
 
 namespace orvanta {
 
@@ -27,17 +28,6 @@ std::vector<AttachedDevice> listAttachedDevices();
 
 // The state of the device at `path`, found the same way.
 DeviceLookup probeDevice(const std::string& path);
-
-// What hidapi says of a device with the bootloader's IDs, before anything is opened.
-struct ListedDevice {
-    std::string path;
-    std::string serialNumber;  // "" when it has none
-    std::string productString;
-};
-
-// The devices listed with the bootloader's IDs, in hidapi's order. Opens nothing.
-std::vector<ListedDevice> listedBootloaders();
-std::vector<std::string> listedBootloaderPaths();
 
 // "ready", "no access rights", "not an Orvanta bootloader" or "busy".
 inline constexpr MessageText kStateReady = ORVANTA_TEXT("bootloader", "ready");

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <cwchar>
 
-#include "AttachedDevices.h"
 #include "BootloaderProfile.h"
 #include "CommandReport.h"
+#include "ListedDevices.h"
 #include "UpdateRange.h"
 #include "WideString.h"
 
