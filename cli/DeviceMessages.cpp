@@ -15,8 +15,6 @@ const char* const kAccessHelp = "  On Linux, install the udev rule: see \"Access
 
 }  // namespace
 
-const char* stepName(UpdateStep step) { return namesOf(step).words; }
-
 int reportLookupFailure(DeviceLookup lookup, long holder, const std::string& lockError,
                         ToolContext& context) {
     context.err << "orvanta-flash: " << describeLookup(lookup);
@@ -67,7 +65,7 @@ int reportUpdateFailure(const DeviceOutcome& outcome, ToolContext& context) {
                                    : "The firmware on the Orvanta was not changed.\n";
     if (result.outcome == Outcome::Cancelled) {
         context.err << "orvanta-flash: stopped by " << context.stop.signalName() << " at "
-                    << stepName(result.step) << " (" << shown(result.reason) << "). ";
+                    << namesOf(result.step).words << " (" << shown(result.reason) << "). ";
         if (result.step == UpdateStep::Done) {
             context.err << "Every block was sent; leave the Orvanta connected for a few seconds before "
                            "unplugging it.\n";
@@ -76,24 +74,10 @@ int reportUpdateFailure(const DeviceOutcome& outcome, ToolContext& context) {
         }
         return context.stop.exitCode();
     }
-    context.err << "orvanta-flash: update failed at " << stepName(result.step) << ": " << shown(result.reason)
-                << ". " << advice;
+    context.err << "orvanta-flash: update failed at " << namesOf(result.step).words << ": "
+                << shown(result.reason) << ". " << advice;
     if (!result.firmwareErased) context.err << "Run the update again once the bootloader is ready.\n";
     return kExitDeviceFailed;
-}
-
-std::string summarizeFailure(const UpdateResult& result) {
-    if (result.outcome == UpdateResult::Outcome::NoBootloader)
-        return std::string(describeLookup(result.lookup));
-    std::string text =
-        std::string(result.outcome == UpdateResult::Outcome::Cancelled ? "stopped" : "failed") + " at " +
-        stepName(result.step) + ": " + result.reason;
-    // Stopped in the final pause, every block went out; a board gone in it may lack its last blocks.
-    if (result.step != UpdateStep::Done || result.outcome != UpdateResult::Outcome::Cancelled) {
-        text += result.firmwareErased ? "; the Orvanta holds an incomplete firmware, run the update again"
-                                      : "; its firmware was not changed";
-    }
-    return text;
 }
 
 int checkOutput(std::ostream& out, const char* what, ToolContext& context) {

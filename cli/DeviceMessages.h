@@ -12,9 +12,6 @@ namespace orvanta::cli {
 
 // The sentences of the device commands, and the exit codes that go with them.
 
-// "the start", "the status request", "the erase", "writing", "the end".
-const char* stepName(UpdateStep step);
-
 // Says why no command could go to the bootloader, and returns the exit code. `holder` is the
 // process holding a busy device, when known; `lockError` why a device could not be locked.
 int reportLookupFailure(DeviceLookup lookup, long holder, const std::string& lockError, ToolContext& context);
@@ -24,9 +21,6 @@ int reportNoReadyBootloader(const std::vector<AttachedDevice>& devices, ToolCont
 
 // Says how a single device's update failed, was stopped or was not made, and returns the exit code.
 int reportUpdateFailure(const DeviceOutcome& outcome, ToolContext& context);
-
-// The same in one line, for a line among several devices: "failed at writing: ...".
-std::string summarizeFailure(const UpdateResult& result);
 
 // Says that the output could not be written and returns 74, when `out` failed; else 0.
 int checkOutput(std::ostream& out, const char* what, ToolContext& context);

@@ -1,6 +1,5 @@
 #include "DeviceOutcome.h"
 
-#include "DeviceMessages.h"
 #include "bootloader/DeviceLock.h"
 
 namespace orvanta::cli {
@@ -21,6 +20,20 @@ std::string reasonNotUpdated(DeviceLookup lookup) {
             break;
     }
     return "stopped before anything was sent";
+}
+
+std::string summarizeFailure(const UpdateResult& result) {
+    if (result.outcome == UpdateResult::Outcome::NoBootloader)
+        return std::string(describeLookup(result.lookup));
+    std::string text =
+        std::string(result.outcome == UpdateResult::Outcome::Cancelled ? "stopped" : "failed") + " at " +
+        namesOf(result.step).words + ": " + result.reason;
+    // Stopped in the final pause, every block went out; a board gone in it may lack its last blocks.
+    if (result.step != UpdateStep::Done || result.outcome != UpdateResult::Outcome::Cancelled) {
+        text += result.firmwareErased ? "; the Orvanta holds an incomplete firmware, run the update again"
+                                      : "; its firmware was not changed";
+    }
+    return text;
 }
 
 std::string DeviceOutcome::text() const {

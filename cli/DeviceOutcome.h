@@ -44,6 +44,10 @@ struct DeviceOutcome {
 DeviceOutcome notUpdated(const AttachedDevice& device, std::string why = {},
                          DeviceOutcome::Clock::time_point when = DeviceOutcome::Clock::now());
 
+// How an update failed, was stopped or was not made, in one line for a line among several
+// devices: "failed at writing: ...; the Orvanta holds an incomplete firmware, run the update again".
+std::string summarizeFailure(const UpdateResult& result);
+
 // "no access rights", "busy", "not an Orvanta bootloader", "no longer attached": why nothing
 // reached a device.
 std::string reasonNotUpdated(DeviceLookup lookup);
