@@ -5,7 +5,6 @@
 
 #include "DiagnosticLines.h"
 #include "ExitCode.h"
-#include "JsonRecords.h"
 #include "ShownText.h"
 #include "bootloader/UpdateRange.h"
 #include "firmware/HexFileInput.h"
@@ -22,8 +21,7 @@ FirmwareReading readFirmwareFile(const std::string& path, bool verbose,
     file->firmware.imageTopAddress = file->read.imageTopAddress;
     const ReadResult& result = file->read;
     auto refuse = [&](const std::string& error, std::size_t line, int code) {
-        if (context.json) writeRecord(context, firmwareFailureRecord(path, error, line, result.fileSha256));
-        return FirmwareReading{nullptr, code};
+        return FirmwareReading{nullptr, code, error, line, result.fileSha256};
     };
     if (context.stop.requested()) {
         context.err << "orvanta-flash: stopped by " << context.stop.signalName() << " while reading "
@@ -52,7 +50,7 @@ FirmwareReading readFirmwareFile(const std::string& path, bool verbose,
     const auto sent =
         file->firmware.image.bytes().subspan(kFirstSentOffset, bytesToSend(result.imageTopAddress));
     file->imageSha256 = sha256Hex(sent);
-    return {std::move(file), kExitOk};
+    return {std::move(file), kExitOk, {}, 0, {}};
 }
 
 }  // namespace orvanta::cli

@@ -31,7 +31,13 @@ int runFlashTool(const std::vector<std::string>& args, ToolContext& context) {
     FirmwareReading firmware;
     if (command.readsFile()) {
         firmware = readFirmwareFile(options.file, options.verbose, options.expectedSha256, context);
-        if (firmware.file == nullptr) return firmware.exitCode;
+        if (firmware.file == nullptr) {
+            if (context.json) {
+                writeRecord(context, firmwareFailureRecord(options.file, firmware.error, firmware.line,
+                                                           firmware.fileSha256));
+            }
+            return firmware.exitCode;
+        }
     }
     CommandInputs inputs{options, context, firmware.file.get(), log.log.get(), {}};
     if (command.devices == DeviceNeed::None) return command.run(inputs);
