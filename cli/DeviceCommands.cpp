@@ -44,7 +44,7 @@ int stoppedBefore(const char* what, ToolContext& context, std::string& why) {
     return context.stop.exitCode();
 }
 
-int runUpdate(const CommandInputs& in) {
+int runSingleUpdate(const CommandInputs& in) {
     const AttachedDevice& device = in.devices.front();
     UpdateRecords records(in.context, *in.firmware, in.log);
     DeviceOutcome outcome;
@@ -128,7 +128,7 @@ const ToolCommand kUpdateCommand{
     .refused = "a firmware FILE goes with --reset, --device and --wait",
     .withoutFile = "a firmware FILE is needed",
     .devices = DeviceNeed::One,
-    .run = runUpdate,
+    .run = runSingleUpdate,
 };
 
 const ToolCommand kStatusCommand{
