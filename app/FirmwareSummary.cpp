@@ -33,7 +33,7 @@ QString summarizeFirmware(const ReadResult& result) {
     summary +=
         QLatin1Char(' ') + translated(countedMessage(kSummaryUpdate, blocks,
                                                      {clockText(estimatedUpdateTime(blocks)).toStdString()}));
-    const auto& warnings = result.warningMessages;
+    const auto& warnings = result.warnings;
     for (std::size_t i = 0; i < warnings.size() && i < kWarningsShown; ++i)
         summary += QLatin1Char('\n') + translated(message(kSummaryWarning, {text(warnings[i])}));
     if (warnings.size() > kWarningsShown) {

@@ -30,6 +30,7 @@ struct Message {
     long long count = -1;  // -1: the sentence has no count
 
     bool empty() const { return text == nullptr; }
+    bool operator==(const Message&) const = default;
     // The sentence in English, its arguments and count filled in.
     std::string english() const;
 };

@@ -36,7 +36,6 @@ UpdateResult ended(UpdateResult::Outcome outcome, UpdateStep step, Message why, 
     UpdateResult result;
     result.outcome = outcome;
     result.step = step;
-    result.reason = why.english();
     result.why = std::move(why);
     result.firmwareErased = erased;
     result.blocksSent = blocksSent;

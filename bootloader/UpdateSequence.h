@@ -60,12 +60,12 @@ struct UpdateResult {
     Outcome outcome = Outcome::Done;
     UpdateStep step = UpdateStep::Start;
     DeviceLookup lookup = DeviceLookup::Ready;  // with NoBootloader: what the search found
-    std::string reason;                         // why it did not end done, in English
-    Message why;                                // the same, as a sentence to translate
+    Message why;                                // why it did not end done
     bool firmwareErased = false;                // the device's firmware is gone, perhaps in part rewritten
     std::uint32_t blocksSent = 0;
 
     bool ok() const { return outcome == Outcome::Done; }
+    std::string reason() const { return why.english(); }  // in English
 };
 
 struct UpdateSettings {

@@ -65,7 +65,7 @@ int reportUpdateFailure(const DeviceOutcome& outcome, ToolContext& context) {
                                    : "The firmware on the Orvanta was not changed.\n";
     if (result.outcome == Outcome::Cancelled) {
         context.err << "orvanta-flash: stopped by " << context.stop.signalName() << " at "
-                    << namesOf(result.step).words << " (" << shown(result.reason) << "). ";
+                    << namesOf(result.step).words << " (" << shown(result.reason()) << "). ";
         if (result.step == UpdateStep::Done) {
             context.err << "Every block was sent; leave the Orvanta connected for a few seconds before "
                            "unplugging it.\n";
@@ -75,7 +75,7 @@ int reportUpdateFailure(const DeviceOutcome& outcome, ToolContext& context) {
         return context.stop.exitCode();
     }
     context.err << "orvanta-flash: update failed at " << namesOf(result.step).words << ": "
-                << shown(result.reason) << ". " << advice;
+                << shown(result.reason()) << ". " << advice;
     if (!result.firmwareErased) context.err << "Run the update again once the bootloader is ready.\n";
     return kExitDeviceFailed;
 }

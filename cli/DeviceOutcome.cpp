@@ -27,7 +27,7 @@ std::string summarizeFailure(const UpdateResult& result) {
         return std::string(describeLookup(result.lookup));
     std::string text =
         std::string(result.outcome == UpdateResult::Outcome::Cancelled ? "stopped" : "failed") + " at " +
-        namesOf(result.step).words + ": " + result.reason;
+        namesOf(result.step).words + ": " + result.reason();
     // Stopped in the final pause, every block went out; a board gone in it may lack its last blocks.
     if (result.step != UpdateStep::Done || result.outcome != UpdateResult::Outcome::Cancelled) {
         text += result.firmwareErased ? "; the Orvanta holds an incomplete firmware, run the update again"
@@ -64,7 +64,6 @@ DeviceOutcome notUpdated(const AttachedDevice& device, std::string why,
     outcome.update.step = UpdateStep::Open;
     outcome.update.lookup = device.state;
     outcome.update.why = message(lookupText(outcome.update.lookup));
-    outcome.update.reason = outcome.update.why.english();
     outcome.whyNotUpdated = why.empty() ? reasonNotUpdated(outcome.update.lookup) : std::move(why);
     outcome.lockHolder = device.state == DeviceLookup::Busy ? DeviceLock::holder(device.path) : 0;
     outcome.started = outcome.finished = when;

@@ -30,10 +30,11 @@ FirmwareReading readFirmwareFile(const std::string& path, bool verbose,
     }
     if (!result.ok) {
         context.err << shown(path) << ':' << (result.line != 0 ? std::to_string(result.line) + ":" : "")
-                    << ' ' << shown(result.reason) << '\n';
-        return refuse(result.reason, result.line, kExitBadFile);
+                    << ' ' << shown(result.reason()) << '\n';
+        return refuse(result.reason(), result.line, kExitBadFile);
     }
-    for (const auto& warning : result.warnings) context.err << "warning: " << shown(warning) << '\n';
+    for (const auto& warning : result.warnings)
+        context.err << "warning: " << shown(warning.english()) << '\n';
     if (!hasDataToSend(result.imageTopAddress)) {
         const std::string reason = nothingToWrite().english();
         context.err << shown(path) << ": " << reason << '\n';

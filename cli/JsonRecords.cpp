@@ -71,7 +71,7 @@ Json firmwareRecord(const FirmwareFile& file) {
     object["blocks"] = blocksToSend(read.imageTopAddress);
     object["file_sha256"] = read.fileSha256;
     object["image_sha256"] = file.imageSha256;
-    object["warnings"] = read.warnings;
+    object["warnings"] = read.warningTexts();
     return object;
 }
 
@@ -129,7 +129,7 @@ Json updateRecord(const DeviceOutcome& outcome, const FirmwareFile& file) {
         } else {
             object["step"] = namesOf(outcome.update.step).key;
             object["reason"] = outcome.kind == DeviceOutcome::Kind::NotUpdated ? outcome.whyNotUpdated
-                                                                               : outcome.update.reason;
+                                                                               : outcome.update.reason();
         }
     }
     object["reset"] = outcome.resetSent;

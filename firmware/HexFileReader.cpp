@@ -233,15 +233,13 @@ void HexFileReader::writeRecordLine(const HexRecord& record, bool valid) {
 }
 
 void HexFileReader::warn(Message warning) {
-    result_.warnings.push_back(warning.english());
-    if (sink_) sink_("warning: " + result_.warnings.back() + "\n");
-    result_.warningMessages.push_back(std::move(warning));
+    if (sink_) sink_("warning: " + warning.english() + "\n");
+    result_.warnings.push_back(std::move(warning));
 }
 
 void HexFileReader::fail(Message reason) {
     stopped_ = true;
     result_.line = line_;
-    result_.reason = reason.english();
     result_.failure = std::move(reason);
     failed_ = true;
     if (sink_) sink_(result_.message() + "\n");
@@ -267,7 +265,6 @@ ReadResult HexFileReader::finish() {
         image_.clear();
         ReadResult failure;
         failure.line = result_.line;
-        failure.reason = result_.reason;
         failure.failure = result_.failure;
         return failure;
     }

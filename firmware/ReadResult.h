@@ -16,10 +16,8 @@ struct ReadResult {
     // One past the highest image offset that a data record wrote.
     std::int32_t imageTopAddress = 0;
 
-    // Failure: the 1-based line it was found on (0 when it concerns the whole file) and why,
-    // in English and as a sentence to translate.
+    // Failure: the 1-based line it was found on (0 when it concerns the whole file) and why.
     std::size_t line = 0;
-    std::string reason;
     Message failure;
 
     std::size_t records = 0;           // records read, of every type
@@ -31,19 +29,26 @@ struct ReadResult {
     std::size_t bytesLeftOut = 0;
     std::uint64_t firstLeftOutAddress = 0;
 
-    // What read but looks wrong: a file cut short, text after its end, data written twice; in
-    // English and as sentences to translate.
-    std::vector<std::string> warnings;
-    std::vector<Message> warningMessages;
+    // What read but looks wrong: a file cut short, text after its end, data written twice.
+    std::vector<Message> warnings;
 
     // The SHA-256 of the file's bytes, as sha256sum prints it. Empty when the reading failed, or
     // when it ended before the end of a file that is not a regular one (endless text after the
     // end-of-file record): those bytes were never seen.
     std::string fileSha256;
 
+    // Why it failed, in English: "checksum mismatch".
+    std::string reason() const { return failure.english(); }
+
     // "line 126: checksum mismatch", or the reason alone when no line is concerned.
     std::string message() const {
-        return line == 0 ? reason : "line " + std::to_string(line) + ": " + reason;
+        return line == 0 ? reason() : "line " + std::to_string(line) + ": " + reason();
+    }
+
+    std::vector<std::string> warningTexts() const {
+        std::vector<std::string> texts;
+        for (const Message& warning : warnings) texts.push_back(warning.english());
+        return texts;
     }
 };
 

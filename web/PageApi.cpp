@@ -146,7 +146,7 @@ EMSCRIPTEN_KEEPALIVE const char* orvanta_read(const char* bytes, int size, int w
         .field("blocks", static_cast<long long>(blocks))
         .field("estimateMs", static_cast<long long>(estimatedUpdateTime(blocks).count()))
         .field("sentBytes", static_cast<long long>(bytesToSend(result.imageTopAddress)))
-        .field("warnings", result.warningMessages);
+        .field("warnings", result.warnings);
     return reply(json.text());
 }
 

@@ -44,7 +44,7 @@ TEST_F(UpdateSequenceTest, FullUpdateWritesTheImage) {
     const std::int32_t top = 0x2800 + 56 * 100 + 13;
     const auto result = update(top);
 
-    ASSERT_TRUE(result.ok()) << result.reason;
+    ASSERT_TRUE(result.ok()) << result.reason();
     EXPECT_EQ(observer.statuses,
               (std::vector<std::string>{"Erasing old Firmware ...", "Writing new Firmware to Orvanta ...",
                                         "Update done ..."}));
@@ -65,7 +65,7 @@ TEST_F(UpdateSequenceTest, FullUpdateWritesTheImage) {
 TEST_F(UpdateSequenceTest, FullImageEndsAtTheTopOfFlash) {
     sim::attach();
     const auto result = update(0x100000);
-    ASSERT_TRUE(result.ok()) << result.reason;
+    ASSERT_TRUE(result.ok()) << result.reason();
     EXPECT_EQ(observer.total, 18542u);
     EXPECT_TRUE(
         std::equal(image.data() + 0x2800, image.data() + 0x100000, sim::device().flash.begin() + 0x2800));
@@ -147,7 +147,7 @@ TEST_F(UpdateSequenceTest, FailuresStopWithoutDoneAndSayWhere) {
         const auto result = update(0x4000);
         EXPECT_EQ(result.outcome, c.outcome);
         EXPECT_EQ(result.step, c.step);
-        EXPECT_EQ(result.reason, c.reason);
+        EXPECT_EQ(result.reason(), c.reason);
         EXPECT_EQ(result.firmwareErased, c.erased);
         EXPECT_TRUE(std::find(observer.statuses.begin(), observer.statuses.end(), "Update done ...") ==
                     observer.statuses.end());
@@ -182,7 +182,7 @@ TEST_F(UpdateSequenceTest, ABoardGoneInTheFinalPauseIsNotDone) {
         const auto result = runUpdate(device, firmware, observer, settings);
         EXPECT_EQ(result.outcome, UpdateResult::Outcome::DeviceFailed);
         EXPECT_EQ(result.step, UpdateStep::Done);
-        EXPECT_EQ(result.reason,
+        EXPECT_EQ(result.reason(),
                   "the bootloader went away in the pause after the last block, so the last blocks may not be "
                   "written");
         EXPECT_TRUE(result.firmwareErased);

@@ -248,7 +248,7 @@ TEST(HexFileReader, EndOfFileRecordEndsTheReading) {
                                                      "garbage after the end", dataRecord(0x3000, {9})}),
                                           image);
     ASSERT_TRUE(result.ok) << result.message();
-    EXPECT_EQ(result.warnings,
+    EXPECT_EQ(result.warningTexts(),
               std::vector<std::string>{"2 lines after the end-of-file record were not read"});
     EXPECT_EQ(result.imageTopAddress, 0x2803);
     EXPECT_EQ(image[0x3000], 0);
@@ -356,7 +356,7 @@ TEST(HexFileReader, WarningsForFilesCutShortGluedOrOverlapping) {
             Capture capture;
             const auto result = ParseFirmwareText(c.text, image, capture.sink(), chunk);
             ASSERT_TRUE(result.ok) << result.message();
-            EXPECT_EQ(result.warnings, c.warnings);
+            EXPECT_EQ(result.warningTexts(), c.warnings);
             for (const auto& warning : c.warnings) {
                 EXPECT_NE(capture.text.find("warning: " + warning + "\n"), std::string::npos) << capture.text;
             }
@@ -384,8 +384,8 @@ TEST(HexFileReader, EndlessTextAfterTheEndIsNotReadToItsEnd) {
         4096, image);
     ASSERT_TRUE(result.ok) << result.message();
     EXPECT_LT(offered, 2u * HexFileReader::kTrailingTextLimit);
-    ASSERT_EQ(result.warnings.size(), 1u);
-    EXPECT_EQ(result.warnings[0].rfind("more than ", 0), 0u) << result.warnings[0];
+    ASSERT_EQ(result.warningTexts().size(), 1u);
+    EXPECT_EQ(result.warningTexts()[0].rfind("more than ", 0), 0u) << result.warningTexts()[0];
 }
 
 TEST(HexFileReader, StartAddressRecordsAreAcceptedAndIgnored) {
@@ -447,7 +447,7 @@ TEST(HexFileReader, MalformedRecordsFailWherever) {
                 const auto result = ParseFirmwareText(text, image);
                 EXPECT_FALSE(result.ok);
                 EXPECT_EQ(result.line, 2u);
-                EXPECT_EQ(result.reason, c.reason);
+                EXPECT_EQ(result.reason(), c.reason);
                 EXPECT_EQ(result.imageTopAddress, 0);
                 EXPECT_TRUE(isAllZero(image));
             }
@@ -520,7 +520,7 @@ TEST(HexFileReader, FileWithoutDataFails) {
         FirmwareImage image;
         const auto result = ParseFirmwareText(c.line, image);
         EXPECT_FALSE(result.ok);
-        EXPECT_EQ(result.reason, c.reason);
+        EXPECT_EQ(result.reason(), c.reason);
         EXPECT_EQ(result.imageTopAddress, 0);
     }
 }
@@ -577,7 +577,7 @@ TEST(HexFileReader, FilesThatCannotBeRead) {
         const auto result = ParseFirmware(c.path, image, capture.sink());
         EXPECT_FALSE(result.ok);
         EXPECT_EQ(result.line, 0u);
-        EXPECT_EQ(result.reason, c.reason);
+        EXPECT_EQ(result.reason(), c.reason);
         EXPECT_EQ(capture.text, "-->Loading Hex-File\n" + c.reason + "\n");
     }
 }
@@ -605,7 +605,7 @@ TEST(HexFileReader, ReadsFromAFifo) {
 
 TEST(HexFileReader, CharacterDevices) {
     FirmwareImage image;
-    EXPECT_EQ(ParseFirmware("/dev/null", image).reason, "file is empty");
+    EXPECT_EQ(ParseFirmware("/dev/null", image).reason(), "file is empty");
     // Endless input fails on its first line, with nothing held but one piece.
     EXPECT_EQ(ParseFirmware("/dev/zero", image).message(), "line 1: line does not begin with ':'");
 }
@@ -659,11 +659,11 @@ TEST(HexFileReader, FileTruncatedDuringTheReading) {
         ::close(fd);
         if (c.reason.empty()) {
             ASSERT_TRUE(result.ok) << result.message();
-            EXPECT_EQ(result.warnings, c.warnings);
+            EXPECT_EQ(result.warningTexts(), c.warnings);
             EXPECT_EQ(result.imageTopAddress, static_cast<std::int32_t>(0x2800 + 16 * c.cutTo / lineSize));
         } else {
             EXPECT_FALSE(result.ok);
-            EXPECT_EQ(result.reason, c.reason);
+            EXPECT_EQ(result.reason(), c.reason);
             EXPECT_TRUE(isAllZero(image));
         }
     }
@@ -676,7 +676,7 @@ TEST(HexFileReader, UnreadableFileFails) {
     FirmwareImage image;
     const auto result = ParseFirmware(file.path(), image);
     EXPECT_FALSE(result.ok);
-    EXPECT_EQ(result.reason, "cannot open file: Permission denied");
+    EXPECT_EQ(result.reason(), "cannot open file: Permission denied");
 }
 
 // Files of many pieces read as the same text does in memory.

@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto result = orvanta::ParseFirmware(file.path, fromFile);
     const auto expected =
         orvanta::ParseFirmwareText(std::string_view(reinterpret_cast<const char*>(data), size), fromText);
-    check(result.ok == expected.ok && result.reason == expected.reason && result.line == expected.line &&
+    check(result.ok == expected.ok && result.failure == expected.failure && result.line == expected.line &&
           result.imageTopAddress == expected.imageTopAddress && result.warnings == expected.warnings &&
           result.fileSha256 == expected.fileSha256);
     const auto range = fromFile.writtenRange();

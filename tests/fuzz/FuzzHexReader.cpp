@@ -15,7 +15,7 @@ void check(bool condition) {
 
 bool sameResult(const orvanta::ReadResult& a, const orvanta::ReadResult& b) {
     return a.ok == b.ok && a.imageTopAddress == b.imageTopAddress && a.line == b.line &&
-           a.reason == b.reason && a.records == b.records && a.dataBytes == b.dataBytes &&
+           a.failure == b.failure && a.records == b.records && a.dataBytes == b.dataBytes &&
            a.bytesLeftOut == b.bytesLeftOut && a.warnings == b.warnings && a.fileSha256 == b.fileSha256;
 }
 
@@ -42,13 +42,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           result.imageTopAddress <= static_cast<std::int32_t>(orvanta::kImageSize));
     const auto written = whole.writtenRange();
     if (result.ok) {
-        check(result.dataBytes > 0 && result.reason.empty());
+        check(result.dataBytes > 0 && result.failure.empty());
         check(result.highestAddress + 1 == static_cast<std::uint32_t>(result.imageTopAddress));
         check(result.lowestAddress <= result.highestAddress);
         check(written.begin == result.lowestAddress &&
               written.end == static_cast<std::uint32_t>(result.imageTopAddress));
     } else {
-        check(result.imageTopAddress == 0 && !result.reason.empty() && result.warnings.empty());
+        check(result.imageTopAddress == 0 && !result.failure.empty() && result.warnings.empty());
         check(written.begin == written.end);
     }
     check(diagnosticBytes > 0);
