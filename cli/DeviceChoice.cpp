@@ -5,8 +5,8 @@
 
 #include "DeviceMessages.h"
 #include "ExitCode.h"
-#include "ShownText.h"
 #include "base/CountText.h"
+#include "cli/output/ShownText.h"
 
 namespace orvanta::cli {
 

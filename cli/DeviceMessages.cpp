@@ -3,9 +3,9 @@
 #include <cerrno>
 
 #include "ExitCode.h"
-#include "ShownText.h"
 #include "base/SystemReason.h"
 #include "bootloader/DeviceLock.h"
+#include "cli/output/ShownText.h"
 
 namespace orvanta::cli {
 

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "DeviceOutcome.h"
 #include "ToolContext.h"
 #include "bootloader/AttachedDevices.h"
 #include "bootloader/UpdateSequence.h"
+#include "cli/records/DeviceOutcome.h"
 
 namespace orvanta::cli {
 

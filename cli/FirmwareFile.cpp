@@ -3,10 +3,10 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "DiagnosticLines.h"
 #include "ExitCode.h"
-#include "ShownText.h"
 #include "bootloader/UpdateRange.h"
+#include "cli/output/DiagnosticLines.h"
+#include "cli/output/ShownText.h"
 #include "firmware/HexFileInput.h"
 #include "firmware/Sha256.h"
 

@@ -3,10 +3,10 @@
 #include "DeviceChoice.h"
 #include "ExitCode.h"
 #include "FirmwareFile.h"
-#include "JsonRecords.h"
 #include "OptionParser.h"
-#include "ShownText.h"
 #include "ToolCommand.h"
+#include "cli/output/ShownText.h"
+#include "cli/records/JsonRecords.h"
 
 namespace orvanta::cli {
 

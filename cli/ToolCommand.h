@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "FirmwareFile.h"
-#include "JsonRecords.h"
 #include "ToolContext.h"
 #include "ToolOptions.h"
-#include "UpdateLog.h"
 #include "bootloader/AttachedDevices.h"
+#include "cli/records/JsonRecords.h"
+#include "cli/records/UpdateLog.h"
 
 namespace orvanta::cli {
 

@@ -6,8 +6,8 @@
 #include <csignal>
 #include <ostream>
 
-#include "FileOutput.h"
 #include "FlashTool.h"
+#include "cli/output/FileOutput.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "bootloader/DeviceLock.h"
 #include "cli/ExitCode.h"
-#include "cli/JsonRecords.h"
+#include "cli/records/JsonRecords.h"
 #include "tests/sim/SimulatedBootloader.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FlashToolTest.h"

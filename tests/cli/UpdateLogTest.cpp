@@ -21,7 +21,7 @@
 
 #include "bootloader/DeviceLock.h"
 #include "cli/ExitCode.h"
-#include "cli/UpdateLog.h"
+#include "cli/records/UpdateLog.h"
 #include "tests/sim/SimulatedBootloader.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FlashToolTest.h"

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "DeviceOutcome.h"
+#include "cli/records/DeviceOutcome.h"
 
 namespace orvanta::cli {
 

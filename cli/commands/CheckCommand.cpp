@@ -1,12 +1,12 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "DeviceMessages.h"
-#include "JsonRecords.h"
-#include "ShownText.h"
-#include "ToolCommand.h"
 #include "base/CountText.h"
 #include "bootloader/UpdateRange.h"
+#include "cli/DeviceMessages.h"
+#include "cli/ToolCommand.h"
+#include "cli/output/ShownText.h"
+#include "cli/records/JsonRecords.h"
 
 namespace orvanta::cli {
 

@@ -1,15 +1,15 @@
 // The commands that work on one bootloader: the update, the status request and the reset.
-#include "DeviceMessages.h"
-#include "DiagnosticLines.h"
-#include "ExitCode.h"
-#include "JsonRecords.h"
-#include "ProgressPrinter.h"
-#include "ShownText.h"
-#include "ToolCommand.h"
 #include "UpdateJob.h"
-#include "UpdateRecords.h"
 #include "bootloader/DeviceLock.h"
 #include "bootloader/UsbHidDevice.h"
+#include "cli/DeviceMessages.h"
+#include "cli/ExitCode.h"
+#include "cli/ToolCommand.h"
+#include "cli/output/DiagnosticLines.h"
+#include "cli/output/ProgressPrinter.h"
+#include "cli/output/ShownText.h"
+#include "cli/records/JsonRecords.h"
+#include "cli/records/UpdateRecords.h"
 
 namespace orvanta::cli {
 

@@ -1,8 +1,8 @@
 #include "UpdateRecords.h"
 
-#include "ExitCode.h"
 #include "JsonRecords.h"
-#include "ShownText.h"
+#include "cli/ExitCode.h"
+#include "cli/output/ShownText.h"
 
 namespace orvanta::cli {
 

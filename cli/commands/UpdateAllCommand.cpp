@@ -1,18 +1,18 @@
 #include <map>
 
-#include "BoardTally.h"
-#include "DeviceChoice.h"
-#include "DeviceMessages.h"
-#include "DeviceProgressBoard.h"
-#include "DiagnosticLines.h"
-#include "ExitCode.h"
-#include "JsonRecords.h"
-#include "ShownText.h"
-#include "ToolCommand.h"
 #include "UpdateJob.h"
-#include "UpdateRecords.h"
 #include "UpdateWorkers.h"
 #include "base/CountText.h"
+#include "cli/DeviceChoice.h"
+#include "cli/DeviceMessages.h"
+#include "cli/ExitCode.h"
+#include "cli/ToolCommand.h"
+#include "cli/output/DeviceProgressBoard.h"
+#include "cli/output/DiagnosticLines.h"
+#include "cli/output/ShownText.h"
+#include "cli/records/BoardTally.h"
+#include "cli/records/JsonRecords.h"
+#include "cli/records/UpdateRecords.h"
 
 namespace orvanta::cli {
 

@@ -3,16 +3,16 @@
 #include <csignal>
 #include <list>
 
-#include "BoardTally.h"
 #include "DeviceTracker.h"
-#include "DiagnosticLines.h"
-#include "ExitCode.h"
-#include "JsonRecords.h"
-#include "ShownText.h"
-#include "ToolCommand.h"
-#include "UpdateJob.h"
-#include "UpdateRecords.h"
-#include "UpdateWorkers.h"
+#include "cli/ExitCode.h"
+#include "cli/ToolCommand.h"
+#include "cli/commands/UpdateJob.h"
+#include "cli/commands/UpdateWorkers.h"
+#include "cli/output/DiagnosticLines.h"
+#include "cli/output/ShownText.h"
+#include "cli/records/BoardTally.h"
+#include "cli/records/JsonRecords.h"
+#include "cli/records/UpdateRecords.h"
 
 namespace orvanta::cli {
 

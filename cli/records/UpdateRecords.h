@@ -3,9 +3,9 @@
 #include <atomic>
 
 #include "DeviceOutcome.h"
-#include "FirmwareFile.h"
-#include "ToolContext.h"
 #include "UpdateLog.h"
+#include "cli/FirmwareFile.h"
+#include "cli/ToolContext.h"
 
 namespace orvanta::cli {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "ToolContext.h"
 #include "bootloader/UpdateSequence.h"
+#include "cli/ToolContext.h"
 
 namespace orvanta::cli {
 

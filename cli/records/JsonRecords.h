@@ -7,10 +7,10 @@
 
 #include "BoardTally.h"
 #include "DeviceOutcome.h"
-#include "FirmwareFile.h"
-#include "ToolContext.h"
 #include "bootloader/AttachedDevices.h"
 #include "bootloader/UsbHidDevice.h"
+#include "cli/FirmwareFile.h"
+#include "cli/ToolContext.h"
 
 namespace orvanta::cli {
 

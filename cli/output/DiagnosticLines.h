@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "ToolContext.h"
 #include "base/DiagnosticSink.h"
+#include "cli/ToolContext.h"
 
 namespace orvanta::cli {
 

@@ -1,9 +1,9 @@
-#include "DeviceMessages.h"
-#include "ExitCode.h"
-#include "JsonRecords.h"
-#include "ShownText.h"
-#include "ToolCommand.h"
 #include "bootloader/UsbHidDevice.h"
+#include "cli/DeviceMessages.h"
+#include "cli/ExitCode.h"
+#include "cli/ToolCommand.h"
+#include "cli/output/ShownText.h"
+#include "cli/records/JsonRecords.h"
 
 namespace orvanta::cli {
 

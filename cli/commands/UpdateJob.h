@@ -1,11 +1,11 @@
 #pragma once
 
-#include "DeviceOutcome.h"
-#include "FirmwareFile.h"
-#include "ToolContext.h"
 #include "base/DiagnosticSink.h"
 #include "base/StopCondition.h"
 #include "bootloader/Pause.h"
+#include "cli/FirmwareFile.h"
+#include "cli/ToolContext.h"
+#include "cli/records/DeviceOutcome.h"
 
 namespace orvanta::cli {
 

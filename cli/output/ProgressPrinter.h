@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "ToolContext.h"
 #include "bootloader/PercentSteps.h"
 #include "bootloader/UpdateSequence.h"
+#include "cli/ToolContext.h"
 
 namespace orvanta::cli {
 
