@@ -27,10 +27,14 @@ std::string JsonText::of(const Message& message) {
     std::string args = "[";
     for (const auto& arg : message.args) args += (args.size() > 1 ? "," : "") + quoted(arg);
     args += ']';
+    return of(*message.text).raw("args", args).field("count", message.count).text();
+}
+
+JsonText JsonText::of(const MessageText& text) {
     JsonText object;
-    object.field("context", message.text->context).field("text", message.text->text);
-    if (message.text->one != nullptr) object.field("one", message.text->one);
-    return object.raw("args", args).field("count", message.count).text();
+    object.field("context", text.context).field("text", text.text);
+    if (text.one != nullptr) object.field("one", text.one);
+    return object;
 }
 
 JsonText& JsonText::add(std::string_view key, const std::string& json) {

@@ -29,6 +29,8 @@ public:
     std::string text() const { return "{" + body_ + "}"; }
 
     static std::string quoted(std::string_view text);
+    // {"context", "text", "one"}: a sentence as the script looks it up.
+    static JsonText of(const MessageText& text);
     static std::string of(const Message& message);
 
 private:

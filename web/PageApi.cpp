@@ -57,13 +57,6 @@ void pageSleep(std::chrono::milliseconds duration) {
         emscripten_sleep(static_cast<unsigned>(std::min(left, kSlice).count()));
 }
 
-std::string textEntry(const MessageText& text) {
-    JsonText entry;
-    entry.field("context", text.context).field("text", text.text);
-    if (text.one != nullptr) entry.field("one", text.one);
-    return entry.text();
-}
-
 }  // namespace
 
 }  // namespace orvanta::web
@@ -117,7 +110,7 @@ EMSCRIPTEN_KEEPALIVE const char* orvanta_texts() {
         {"nothingToWrite", &kNothingToWrite},
     };
     JsonText table;
-    for (const auto& [key, text] : texts) table.raw(key, textEntry(*text));
+    for (const auto& [key, text] : texts) table.raw(key, JsonText::of(*text).text());
     table.field("warningsShown", static_cast<long long>(kWarningsShown));
     table.field("productString", kBootloaderProductString);
     table.field("firstSentOffset", static_cast<long long>(kFirstSentOffset));
